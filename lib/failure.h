@@ -1,0 +1,19 @@
+// How a run of the program ends when something goes wrong: one message line
+// on standard error and exit status 1, never an abort.
+#pragma once
+
+// Writes msg (without any trailing newlines it carries) and one newline to
+// standard error, then ends the process with exit status 1. Output that was
+// flushed stays on standard output; anything still buffered is dropped, so no
+// half-written result appears.
+[[noreturn]] void fail(const char *msg);
+
+// Routes the number library's errors through fail(). The library either
+// throws (when built with exceptions) or reports through its callbacks and
+// aborts (when built without); with this in place the latter ends through
+// fail() before the abort is reached. Call it first thing in main.
+void install_error_handler();
+
+// Ends the run through fail() with the message of the exception in flight:
+// for use in a catch (...) block around the program's work.
+[[noreturn]] void fail_current_exception();

@@ -1,0 +1,22 @@
+// Reading polynomials over ZZ_p from their bracketed text form.
+#pragma once
+
+#include <NTL/ZZ_pX.h>
+
+#include <streambuf>
+
+// Why a polynomial could not be read; none means it was.
+enum class ReadError { none, bad_vector, bad_zz };
+
+// The one-line message for an error: "bad vector input" or "bad ZZ input".
+const char *message(ReadError e);
+
+// Reads one polynomial from in, in the form
+//     [ c0 c1 ... cn ]
+// with optional white space (as isspace counts it in the C locale) before
+// "[" and around each coefficient. A coefficient is an optional "-" followed
+// at once by decimal digits, of any length; it is reduced to 0..p-1 modulo the
+// current modulus, in time linear in its digits. High zero coefficients are
+// dropped. Reading stops right after "]", leaving the rest in the buffer.
+// On error x is left as it was and the bytes read so far are consumed.
+ReadError read_poly(NTL::ZZ_pX &x, std::streambuf &in);

@@ -1,0 +1,152 @@
+// polygcd as a black box: standard input in; standard output, standard error
+// and exit status out.
+#include "membuf.h"
+#include "polytext.h"
+#include "printable.h"
+#include "run_process.h"
+
+#include <NTL/ZZ_pX.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+using namespace NTL;
+
+namespace {
+
+struct Case {
+    const char *input;
+    const char *out;
+    const char *err;
+    int status;
+};
+
+void PrintTo(const Case &c, std::ostream *os) { *os << printable(c.input); }
+
+class Cli : public testing::TestWithParam<Case> {};
+
+TEST_P(Cli, PrintsExactlyWhatIsExpected) {
+    const Case &c = GetParam();
+    const ProcessResult r = run_process(POLYGCD_BIN, {}, c.input);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.exit_status, c.status);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+}
+
+constexpr const char *zero_p = "ZZ_pContext: p must be > 1\n";
+constexpr const char *non_invertible = "ZZ_p: division by non-invertible element\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, Cli,
+    testing::Values(
+        Case{"7 [1 2 1] [1 1]", "[1 1]\n[1 1]\n", "", 0},
+        Case{"7 [2 2] [4 4]", "[1 1]\n[4 4]\n", "", 0},
+        Case{"7 [] [3 6]", "[4 1]\n[3 6]\n", "", 0},
+        Case{"7 [] []", "[]\n[]\n", "", 0},
+        Case{"5 [7 -1] [1]", "[1]\n[1]\n", "", 0},
+        Case{"7 [1 2 0 0] [1 2]", "[4 1]\n[1 2]\n", "", 0},
+        Case{"7 [1-2] [1 1]", "[1]\n[3]\n", "", 0},
+        Case{"7 [1 2 1] [1 1] trailing text is never read (", "[1 1]\n[1 1]\n", "", 0},
+        Case{"\t7\n[1\v2\f1]\r[ 1 1 ]\n", "[1 1]\n[1 1]\n", "", 0},
+        Case{"2147483647 [1 1] [1 1]", "[1 1]\n[1 1]\n", "", 0},
+        // The largest 64-bit modulus; -1 reduces to p - 1 without overflow.
+        Case{"9223372036854775807 [1 1] [-1 1]", "[1]\n[2]\n", "", 0},
+        Case{"9223372036854775807 [9223372036854775808] [-9223372036854775808 0]",
+             "[1]\n[9223372036854775806]\n", "", 0},
+        // 10^32 + 1 = 3 mod 7.
+        Case{"7 [100000000000000000000000000000001] [1 1]", "[1]\n[3]\n", "", 0}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, Cli,
+    testing::Values(Case{"1 [1] [1]", "", zero_p, 1}, Case{"0 [1] [1]", "", zero_p, 1},
+                    Case{"-7 [1] [1]", "", zero_p, 1},
+                    Case{"7 (1 2) [1]", "", "bad vector input\n", 1},
+                    Case{"7 [1, 2] [1]", "", "bad ZZ input\n", 1},
+                    Case{"7 [1 +2] [1]", "", "bad ZZ input\n", 1},
+                    Case{"7 [1 2] [1 x]", "", "bad ZZ input\n", 1},
+                    Case{"7 [1 2", "", "bad vector input\n", 1},
+                    Case{"7 [1 2] [1", "", "bad vector input\n", 1},
+                    Case{"7", "", "bad vector input\n", 1},
+                    Case{"7 [1 2]", "", "bad vector input\n", 1},
+                    Case{"6 [1 1] [1 2]", "[1]\n", non_invertible, 1},
+                    Case{"6 [1 2] [1 1]", "", non_invertible, 1}));
+
+// A modulus that cannot be read used to leave p undefined.
+INSTANTIATE_TEST_SUITE_P(BadModulus, Cli,
+                         testing::Values(Case{"", "", "bad modulus input\n", 1},
+                                         Case{"seven [1] [1]", "", "bad modulus input\n", 1},
+                                         Case{"[1] [1]", "", "bad modulus input\n", 1},
+                                         Case{"9223372036854775808 [1] [1]", "",
+                                              "bad modulus input\n", 1},
+                                         Case{"-9223372036854775809 [1] [1]", "",
+                                              "bad modulus input\n", 1}));
+
+TEST(CliOutput, AFailedWriteIsAnError) {
+    // /dev/full accepts the open but fails every write.
+    const ProcessResult r = run_process("/bin/sh", {"-c", std::string(POLYGCD_BIN) + " >/dev/full"},
+                                        "7 [1 2 1] [1 1]");
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(r.err, "error writing standard output\n");
+}
+
+TEST(CliInput, MillionDigitCoefficientIsReducedQuickly) {
+    // 10^1000000 + 1 reduced modulo 7: 10^6 = 1 (mod 7) and 10^1000000 = 10^4 = 4, so 5.
+    std::string big = "7 [1" + std::string(999999, '0') + "1] [1 1]";
+    const ProcessResult r = run_process(POLYGCD_BIN, {}, big);
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.out, "[1]\n[5]\n");
+}
+
+// Reads one printed line back as a polynomial modulo the current modulus.
+ZZ_pX parse(const std::string &line) {
+    MemoryBuffer buf(line.data(), line.size());
+    ZZ_pX x;
+    EXPECT_EQ(read_poly(x, buf), ReadError::none) << line;
+    return x;
+}
+
+std::string text(const ZZ_pX &x) {
+    std::ostringstream s;
+    s << x;
+    return s.str();
+}
+
+// Random pairs with a planted common factor, over small, 31-bit and 63-bit
+// primes: the first line is a monic common divisor that the planted factor
+// divides, and the second is a nonzero constant times it.
+TEST(CliProperty, BothLinesAreTheGcdUpToAConstant) {
+    SetSeed(to_ZZ(20261216));
+    for (long bits : {2L, 5L, 31L, 63L}) {
+        for (int trial = 0; trial < 6; ++trial) {
+            const long p = RandomPrime_long(bits);
+            ZZ_p::init(to_ZZ(p));
+            const ZZ_pX g = random_ZZ_pX(1 + RandomBnd(8));
+            const ZZ_pX a = g * random_ZZ_pX(RandomBnd(30));
+            const ZZ_pX b = g * random_ZZ_pX(RandomBnd(30));
+            const std::string input = std::to_string(p) + " " + text(a) + "\n" + text(b) + "\n";
+
+            const ProcessResult r = run_process(POLYGCD_BIN, {}, input);
+            ASSERT_EQ(r.exit_status, 0) << input << r.err;
+            const std::size_t nl = r.out.find('\n');
+            ASSERT_NE(nl, std::string::npos);
+            ASSERT_EQ(r.out.back(), '\n');
+            const ZZ_pX first = parse(r.out.substr(0, nl));
+            const ZZ_pX second = parse(r.out.substr(nl + 1));
+            SCOPED_TRACE(input);
+
+            if (IsZero(a) && IsZero(b)) {
+                EXPECT_TRUE(IsZero(first) && IsZero(second));
+                continue;
+            }
+            EXPECT_TRUE(IsOne(LeadCoeff(first)));
+            EXPECT_TRUE(divide(a, first));
+            EXPECT_TRUE(divide(b, first));
+            EXPECT_TRUE(divide(first, g));
+            ASSERT_EQ(deg(second), deg(first));
+            EXPECT_EQ(second, LeadCoeff(second) * first);
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,77 @@
+#include "run_process.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// Standard input and both outputs go through scratch files, so a large input
+// or output can never fill a pipe and stall either side.
+int scratch_file(std::string &name) {
+    char templ[] = "/tmp/polygcd-test-XXXXXX";
+    int fd = mkstemp(templ);
+    if (fd < 0)
+        throw std::runtime_error("mkstemp failed");
+    name = templ;
+    return fd;
+}
+
+std::string slurp(const std::string &name) {
+    std::ifstream f(name, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+} // namespace
+
+ProcessResult run_process(const std::string &path, const std::vector<std::string> &args,
+                          const std::string &input) {
+    std::string in_name, out_name, err_name;
+    int in_fd = scratch_file(in_name);
+    int out_fd = scratch_file(out_name);
+    int err_fd = scratch_file(err_name);
+    if (write(in_fd, input.data(), input.size()) != static_cast<ssize_t>(input.size()))
+        throw std::runtime_error("write failed");
+    lseek(in_fd, 0, SEEK_SET);
+
+    std::vector<char *> argv;
+    argv.push_back(const_cast<char *>(path.c_str()));
+    for (const std::string &a : args)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+
+    pid_t pid = fork();
+    if (pid < 0)
+        throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        dup2(in_fd, 0);
+        dup2(out_fd, 1);
+        dup2(err_fd, 2);
+        execv(path.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(in_fd);
+    close(out_fd);
+    close(err_fd);
+
+    ProcessResult r;
+    if (WIFEXITED(status))
+        r.exit_status = WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        r.signal = WTERMSIG(status);
+    r.out = slurp(out_name);
+    r.err = slurp(err_name);
+    std::remove(in_name.c_str());
+    std::remove(out_name.c_str());
+    std::remove(err_name.c_str());
+    return r;
+}

@@ -1,0 +1,16 @@
+// Runs a program as a child process, for black-box tests.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct ProcessResult {
+    int exit_status = -1; // exit status when the process exited, else -1
+    int signal = 0;       // the signal that ended it, else 0
+    std::string out;
+    std::string err;
+};
+
+// Runs path with args, feeding it input on standard input, and waits for it.
+ProcessResult run_process(const std::string &path, const std::vector<std::string> &args,
+                          const std::string &input);

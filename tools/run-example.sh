@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds polygcd and runs it: on standard input when
+# something is piped or redirected in, otherwise on the worked example.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash tools/install-deps.sh
+cmake -S . -B build -DPOLYGCD_TESTS=OFF >/dev/null
+cmake --build build --target polygcd -j"$(nproc)" >/dev/null
+
+if [[ -p /dev/stdin || -f /dev/stdin ]]; then
+    exec build/polygcd
+fi
+echo "7 [1 2 1] [1 1]" | build/polygcd
