@@ -1,6 +1,7 @@
 #include "polytext.h"
 
 #include <cstdint>
+#include <vector>
 
 using namespace NTL;
 
@@ -23,67 +24,48 @@ int skip_space(std::streambuf &in) {
 }
 
 // Digits are taken in chunks of up to 18, which fit a 64-bit word, and folded
-// into the residue r = (r * 10^k + chunk) mod p one chunk at a time.
+// into the residue r = (r * 10^k + chunk) mod p one chunk at a time, so a
+// numeral of any length costs time linear in its digits.
 constexpr int chunk_digits = 18;
 
 constexpr std::uint64_t pow10(int k) { return k == 0 ? 1 : 10 * pow10(k - 1); }
 
+// Reads up to chunk_digits digits; k is set to how many were read.
+std::uint64_t read_chunk(std::streambuf &in, int &k) {
+    std::uint64_t chunk = 0;
+    int d = in.sgetc();
+    for (k = 0; k < chunk_digits && is_digit(d); ++k, d = in.snextc())
+        chunk = chunk * 10 + static_cast<std::uint64_t>(d - '0');
+    return chunk;
+}
+
 __extension__ typedef unsigned __int128 uint128;
 
-// Folding for moduli below 2^64: the product stays below 2^128.
-std::uint64_t fold(std::uint64_t r, std::uint64_t chunk, int k, std::uint64_t p) {
-    if (r == 0)
-        return chunk % p;
-    return static_cast<std::uint64_t>((static_cast<uint128>(r) * pow10(k) + chunk) % p);
-}
-
-// Folding for larger moduli, through the library's integers.
-void fold(ZZ &r, std::uint64_t chunk, int k, const ZZ &p) {
-    ZZ t;
-    conv(t, static_cast<unsigned long>(chunk));
-    mul(r, r, static_cast<unsigned long>(pow10(k)));
-    add(r, r, t);
-    rem(r, r, p);
-}
-
-// The current modulus, with its word-sized copy when it has one.
-struct Modulus {
-    const ZZ &p;
-    bool word_sized;
-    std::uint64_t pw;
-};
-
-Modulus current_modulus() {
-    const ZZ &p = ZZ_p::modulus();
-    const bool word_sized = NumBits(p) <= 64;
-    return {p, word_sized, word_sized ? conv<unsigned long>(p) : 0};
-}
-
-// Reads the digits of one numeral (the first is known to be there) into the
-// coefficient c, reduced modulo m.
-void read_digits(ZZ_p &c, std::streambuf &in, bool negative, const Modulus &m) {
-    const bool word_sized = m.word_sized;
-    const std::uint64_t pw = m.pw;
-    const ZZ &p = m.p;
-
-    std::uint64_t rw = 0;
-    ZZ rz;
-    int d = in.sgetc();
-    while (is_digit(d)) {
-        std::uint64_t chunk = 0;
-        int k = 0;
-        for (; k < chunk_digits && is_digit(d); ++k, d = in.snextc())
-            chunk = chunk * 10 + static_cast<std::uint64_t>(d - '0');
-        if (word_sized)
-            rw = fold(rw, chunk, k, pw);
-        else
-            fold(rz, chunk, k, p);
+// The residue of the numeral at in modulo a p below 2^64, where every product
+// stays below 2^128. The first digit is known to be there.
+std::uint64_t read_residue(std::streambuf &in, bool negative, std::uint64_t p) {
+    int k = 0;
+    std::uint64_t r = read_chunk(in, k) % p;
+    while (is_digit(in.sgetc())) {
+        const std::uint64_t chunk = read_chunk(in, k);
+        r = static_cast<std::uint64_t>((static_cast<uint128>(r) * pow10(k) + chunk) % p);
     }
-    if (word_sized)
-        conv(rz, static_cast<unsigned long>(rw));
-    if (negative && !IsZero(rz))
-        sub(rz, p, rz);
-    c.LoopHole() = rz; // already reduced, so no further reduction is needed
+    return negative && r != 0 ? p - r : r;
+}
+
+// The same for a larger p, through the library's integers.
+void read_residue(ZZ &r, std::streambuf &in, bool negative, const ZZ &p) {
+    clear(r);
+    ZZ chunk;
+    while (is_digit(in.sgetc())) {
+        int k = 0;
+        conv(chunk, static_cast<unsigned long>(read_chunk(in, k)));
+        mul(r, r, static_cast<unsigned long>(pow10(k)));
+        add(r, r, chunk);
+        rem(r, r, p);
+    }
+    if (negative && !IsZero(r))
+        sub(r, p, r);
 }
 
 } // namespace
@@ -105,8 +87,14 @@ ReadError read_poly(ZZ_pX &x, std::streambuf &in) {
         return ReadError::bad_vector;
     in.sbumpc();
 
-    const Modulus m = current_modulus();
-    ZZ_pX t;
+    const ZZ &p = ZZ_p::modulus();
+    const bool word_sized = NumBits(p) <= 64;
+    const std::uint64_t word_p = word_sized ? conv<unsigned long>(p) : 0;
+
+    // Residues are gathered first and stored once: growing the polynomial
+    // one coefficient at a time costs several times more.
+    std::vector<std::uint64_t> words;
+    std::vector<ZZ> wide;
     for (;;) {
         int c = skip_space(in);
         if (c == traits::eof())
@@ -118,11 +106,25 @@ ReadError read_poly(ZZ_pX &x, std::streambuf &in) {
             c = in.snextc();
         if (!is_digit(c))
             return ReadError::bad_zz;
-        const long n = t.rep.length();
-        t.rep.SetLength(n + 1);
-        read_digits(t.rep[n], in, negative, m);
+        if (word_sized) {
+            words.push_back(read_residue(in, negative, word_p));
+        } else {
+            wide.emplace_back();
+            read_residue(wide.back(), in, negative, p);
+        }
     }
     in.sbumpc(); // the closing "]"
+
+    // The residues are already reduced, so they go into the coefficients as
+    // they are.
+    ZZ_pX t;
+    t.rep.SetLength(static_cast<long>(word_sized ? words.size() : wide.size()));
+    for (long i = 0; i < t.rep.length(); ++i) {
+        if (word_sized)
+            conv(t.rep[i].LoopHole(), static_cast<unsigned long>(words[i]));
+        else
+            swap(t.rep[i].LoopHole(), wide[i]);
+    }
     t.normalize();
     swap(x, t);
     return ReadError::none;

@@ -39,53 +39,50 @@ constexpr const char *non_invertible = "ZZ_p: division by non-invertible element
 
 INSTANTIATE_TEST_SUITE_P(
     Examples, Cli,
-    testing::Values(
-        Case{"7 [1 2 1] [1 1]", "[1 1]\n[1 1]\n", "", 0},
-        Case{"7 [2 2] [4 4]", "[1 1]\n[4 4]\n", "", 0},
-        Case{"7 [] [3 6]", "[4 1]\n[3 6]\n", "", 0},
-        Case{"7 [] []", "[]\n[]\n", "", 0},
-        Case{"5 [7 -1] [1]", "[1]\n[1]\n", "", 0},
-        Case{"7 [1 2 0 0] [1 2]", "[4 1]\n[1 2]\n", "", 0},
-        Case{"7 [1-2] [1 1]", "[1]\n[3]\n", "", 0},
-        Case{"7 [1 2 1] [1 1] trailing text is never read (", "[1 1]\n[1 1]\n", "", 0},
-        Case{"\t7\n[1\v2\f1]\r[ 1 1 ]\n", "[1 1]\n[1 1]\n", "", 0},
-        Case{"2147483647 [1 1] [1 1]", "[1 1]\n[1 1]\n", "", 0},
-        // The largest 64-bit modulus; -1 reduces to p - 1 without overflow.
-        Case{"9223372036854775807 [1 1] [-1 1]", "[1]\n[2]\n", "", 0},
-        Case{"9223372036854775807 [9223372036854775808] [-9223372036854775808 0]",
-             "[1]\n[9223372036854775806]\n", "", 0},
-        // 10^32 + 1 = 3 mod 7.
-        Case{"7 [100000000000000000000000000000001] [1 1]", "[1]\n[3]\n", "", 0}));
+    testing::Values(Case{"7 [1 2 1] [1 1]", "[1 1]\n[1 1]\n", "", 0},
+                    Case{"7 [2 2] [4 4]", "[1 1]\n[4 4]\n", "", 0},
+                    Case{"7 [] [3 6]", "[4 1]\n[3 6]\n", "", 0}, Case{"7 [] []", "[]\n[]\n", "", 0},
+                    Case{"5 [7 -1] [1]", "[1]\n[1]\n", "", 0},
+                    Case{"7 [1 2 0 0] [1 2]", "[4 1]\n[1 2]\n", "", 0},
+                    Case{"7 [1-2] [1 1]", "[1]\n[3]\n", "", 0},
+                    Case{"7 [1 2 1] [1 1] trailing text is never read (", "[1 1]\n[1 1]\n", "", 0},
+                    Case{"\t7\n[1\v2\f1]\r[ 1 1 ]\n", "[1 1]\n[1 1]\n", "", 0},
+                    Case{"2147483647 [1 1] [1 1]", "[1 1]\n[1 1]\n", "", 0},
+                    // The largest 64-bit modulus; -1 reduces to p - 1 without overflow.
+                    Case{"9223372036854775807 [1 1] [-1 1]", "[1]\n[2]\n", "", 0},
+                    Case{"9223372036854775807 [9223372036854775808] [-9223372036854775808 0]",
+                         "[1]\n[9223372036854775806]\n", "", 0},
+                    // 10^32 + 1 = 3 mod 7.
+                    Case{"7 [100000000000000000000000000000001] [1 1]", "[1]\n[3]\n", "", 0}));
 
-INSTANTIATE_TEST_SUITE_P(
-    Failures, Cli,
-    testing::Values(Case{"1 [1] [1]", "", zero_p, 1}, Case{"0 [1] [1]", "", zero_p, 1},
-                    Case{"-7 [1] [1]", "", zero_p, 1},
-                    Case{"7 (1 2) [1]", "", "bad vector input\n", 1},
-                    Case{"7 [1, 2] [1]", "", "bad ZZ input\n", 1},
-                    Case{"7 [1 +2] [1]", "", "bad ZZ input\n", 1},
-                    Case{"7 [1 2] [1 x]", "", "bad ZZ input\n", 1},
-                    Case{"7 [1 2", "", "bad vector input\n", 1},
-                    Case{"7 [1 2] [1", "", "bad vector input\n", 1},
-                    Case{"7", "", "bad vector input\n", 1},
-                    Case{"7 [1 2]", "", "bad vector input\n", 1},
-                    Case{"6 [1 1] [1 2]", "[1]\n", non_invertible, 1},
-                    Case{"6 [1 2] [1 1]", "", non_invertible, 1}));
+INSTANTIATE_TEST_SUITE_P(Failures, Cli,
+                         testing::Values(Case{"1 [1] [1]", "", zero_p, 1},
+                                         Case{"0 [1] [1]", "", zero_p, 1},
+                                         Case{"-7 [1] [1]", "", zero_p, 1},
+                                         Case{"7 (1 2) [1]", "", "bad vector input\n", 1},
+                                         Case{"7 [1, 2] [1]", "", "bad ZZ input\n", 1},
+                                         Case{"7 [1 +2] [1]", "", "bad ZZ input\n", 1},
+                                         Case{"7 [1 2] [1 x]", "", "bad ZZ input\n", 1},
+                                         Case{"7 [1 2", "", "bad vector input\n", 1},
+                                         Case{"7 [1 2] [1", "", "bad vector input\n", 1},
+                                         Case{"7", "", "bad vector input\n", 1},
+                                         Case{"7 [1 2]", "", "bad vector input\n", 1},
+                                         Case{"6 [1 1] [1 2]", "[1]\n", non_invertible, 1},
+                                         Case{"6 [1 2] [1 1]", "", non_invertible, 1}));
 
 // A modulus that cannot be read used to leave p undefined.
-INSTANTIATE_TEST_SUITE_P(BadModulus, Cli,
-                         testing::Values(Case{"", "", "bad modulus input\n", 1},
-                                         Case{"seven [1] [1]", "", "bad modulus input\n", 1},
-                                         Case{"[1] [1]", "", "bad modulus input\n", 1},
-                                         Case{"9223372036854775808 [1] [1]", "",
-                                              "bad modulus input\n", 1},
-                                         Case{"-9223372036854775809 [1] [1]", "",
-                                              "bad modulus input\n", 1}));
+INSTANTIATE_TEST_SUITE_P(
+    BadModulus, Cli,
+    testing::Values(Case{"", "", "bad modulus input\n", 1},
+                    Case{"seven [1] [1]", "", "bad modulus input\n", 1},
+                    Case{"[1] [1]", "", "bad modulus input\n", 1},
+                    Case{"9223372036854775808 [1] [1]", "", "bad modulus input\n", 1},
+                    Case{"-9223372036854775809 [1] [1]", "", "bad modulus input\n", 1}));
 
 TEST(CliOutput, AFailedWriteIsAnError) {
     // /dev/full accepts the open but fails every write.
-    const ProcessResult r = run_process("/bin/sh", {"-c", std::string(POLYGCD_BIN) + " >/dev/full"},
-                                        "7 [1 2 1] [1 1]");
+    const ProcessResult r =
+        run_process("/bin/sh", {"-c", std::string(POLYGCD_BIN) + " >/dev/full"}, "7 [1 2 1] [1 1]");
     EXPECT_EQ(r.exit_status, 1);
     EXPECT_EQ(r.err, "error writing standard output\n");
 }

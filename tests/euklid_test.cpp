@@ -48,8 +48,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Euklid,
                          testing::Values(Case{7, "[2 2]", "[4 4]", "[4 4]"}, // no swap
                                          Case{7, "[5]", "[1 1]", "[5]"},     // swap
                                          Case{7, "[]", "[3 6]", "[3 6]"},
-                                         Case{7, "[3 6]", "[]", "[3 6]"},
-                                         Case{7, "[]", "[]", "[]"},
+                                         Case{7, "[3 6]", "[]", "[3 6]"}, Case{7, "[]", "[]", "[]"},
                                          Case{7, "[3 1 4]", "[3 1 4]", "[3 1 4]"},
                                          Case{7, "[1 2 1]", "[1 1]", "[1 1]"},
                                          // x^3 - 1 and x^2 - 1: remainder x - 1, then 0.
