@@ -5,6 +5,7 @@
 #include <NTL/ZZ_pX.h>
 #include <gtest/gtest.h>
 
+#include <new>
 #include <sstream>
 
 using namespace NTL;
@@ -64,6 +65,21 @@ TEST(EuklidDeathTest, NonInvertibleLeadingCoefficientEndsTheRun) {
             euklid(poly("[1 1]"), poly("[1 2]"));
         },
         testing::ExitedWithCode(1), "^ZZ_p: division by non-invertible element\n$");
+}
+
+// When the library is built with exceptions its errors arrive as exceptions,
+// and end the run the same way.
+TEST(FailureDeathTest, ExceptionsEndTheRunWithTheirMessage) {
+    const auto end_with = [](auto exception) {
+        try {
+            throw exception;
+        } catch (...) {
+            fail_current_exception();
+        }
+    };
+    EXPECT_EXIT(end_with(ArithmeticErrorObject("ZZ_p: division by non-invertible element")),
+                testing::ExitedWithCode(1), "^ZZ_p: division by non-invertible element\n$");
+    EXPECT_EXIT(end_with(std::bad_alloc()), testing::ExitedWithCode(1), "^out of memory\n$");
 }
 
 TEST(FailureDeathTest, TrailingNewlinesBecomeOne) {
