@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     cmake make g++ pkg-config
-    libntl-dev libgmp-dev
+    libntl-dev libgmp-dev gnuplot-nox
     googletest libgtest-dev libbenchmark-dev
 )
 

@@ -1,0 +1,138 @@
+// polygcd-sweep: times the library's GCD modulo P on random polynomials of
+// sizes MEZ1, MEZ1 + KROK, ... up to MEZ2, OPAK times each, and prints the
+// table that mereni writes; optionally plots it.
+#include "failure.h"
+#include "mereni.h"
+#include "plot.h"
+
+#include <NTL/ZZ_p.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+using namespace NTL;
+
+namespace {
+
+constexpr const char *usage =
+    R"(usage: polygcd-sweep [--seed N] [--plot FILE] [P MEZ1 MEZ2 KROK OPAK]
+
+Times NTL's GCD of two random polynomials modulo P, for sizes MEZ1, MEZ1+KROK,
+... up to MEZ2 (coefficients per polynomial), OPAK GCDs per size, and prints
+the table {{size,seconds}, ...} on standard output. Seconds are processor time.
+
+With no numbers: P 2147483647, sizes 100 to 2000 step 100, 5 repetitions.
+
+  --seed N     seed the random polynomials (otherwise the library's fixed
+               default, so a table is reproducible)
+  --plot FILE  also draw seconds against size into FILE (.svg or .png),
+               with gnuplot
+  --help       show this help
+)";
+
+// Bad arguments end the run with one line and status 2, as command-line tools do.
+[[noreturn]] void bad_argument(const std::string &msg) {
+    std::cerr << "polygcd-sweep: " << msg << '\n';
+    std::exit(2);
+}
+
+long parse_long(const std::string &name, const std::string &text) {
+    if (text.empty())
+        bad_argument(name + " is not an integer: ''");
+    errno = 0;
+    char *end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (*end != '\0' || text.find_first_of(" \t\n\v\f\r") != std::string::npos)
+        bad_argument(name + " is not an integer: '" + text + "'");
+    if (errno == ERANGE)
+        bad_argument(name + " is out of range: " + text);
+    return v;
+}
+
+struct Arguments {
+    long p = 2147483647, mez1 = 100, mez2 = 2000, krok = 100, opak = 5;
+    bool seeded = false;
+    long seed = 0;
+    std::string plot_file;
+};
+
+Arguments parse_arguments(int argc, char **argv) {
+    Arguments args;
+    std::vector<std::string> numbers;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::cout << usage;
+            std::exit(0);
+        } else if (arg == "--seed" || arg == "--plot") {
+            if (i + 1 == argc)
+                bad_argument(arg + " needs a value");
+            const std::string value = argv[++i];
+            if (arg == "--seed") {
+                args.seed = parse_long("--seed", value);
+                args.seeded = true;
+            } else {
+                args.plot_file = value;
+            }
+        } else if (arg.size() > 1 && arg[0] == '-' && !(arg[1] >= '0' && arg[1] <= '9')) {
+            bad_argument("unknown option " + arg + " (see --help)");
+        } else {
+            numbers.push_back(arg);
+        }
+    }
+
+    if (!numbers.empty() && numbers.size() != 5)
+        bad_argument("expected P MEZ1 MEZ2 KROK OPAK, or none of them; got " +
+                     std::to_string(numbers.size()) + " numbers");
+    if (numbers.size() == 5) {
+        args.p = parse_long("P", numbers[0]);
+        args.mez1 = parse_long("MEZ1", numbers[1]);
+        args.mez2 = parse_long("MEZ2", numbers[2]);
+        args.krok = parse_long("KROK", numbers[3]);
+        args.opak = parse_long("OPAK", numbers[4]);
+    }
+    if (args.p < 2)
+        bad_argument("P must be at least 2: " + std::to_string(args.p));
+    if (args.mez1 < 0)
+        bad_argument("MEZ1 must not be negative: " + std::to_string(args.mez1));
+    if (args.mez2 < 0)
+        bad_argument("MEZ2 must not be negative: " + std::to_string(args.mez2));
+    if (args.krok < 1)
+        bad_argument("KROK must be at least 1: " + std::to_string(args.krok));
+    if (!args.plot_file.empty() && !plottable(args.plot_file))
+        bad_argument("the --plot file must end in .svg or .png: " + args.plot_file);
+    if (!args.plot_file.empty() && args.mez1 > args.mez2)
+        bad_argument("nothing to plot: MEZ1 is above MEZ2");
+    return args;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    install_error_handler();
+    const Arguments args = parse_arguments(argc, argv);
+    try {
+        ZZ_p::init(to_ZZ(args.p));
+        if (args.seeded)
+            SetSeed(to_ZZ(args.seed));
+
+        const std::vector<Timing> rows = time_gcd(args.mez1, args.mez2, args.krok, args.opak);
+        write_table(std::cout, rows);
+        if (!std::cout)
+            fail("error writing standard output");
+
+        if (!args.plot_file.empty()) {
+            const std::string title = "NTL GCD modulo " + std::to_string(args.p) + ", " +
+                                      std::to_string(args.opak) + " per size";
+            const std::string error = plot(rows, args.plot_file, title);
+            if (!error.empty())
+                fail(("polygcd-sweep: " + error).c_str());
+        }
+    } catch (...) {
+        fail_current_exception();
+    }
+    return 0;
+}

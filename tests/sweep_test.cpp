@@ -1,0 +1,229 @@
+// mereni and its table in-process; polygcd-sweep as a black box.
+#include "failure.h"
+#include "mereni.h"
+#include "printable.h"
+#include "run_process.h"
+
+#include <NTL/ZZ_p.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <sys/resource.h>
+#include <unistd.h>
+
+using namespace NTL;
+
+namespace {
+
+std::string table(long mez1, long mez2, long krok, long opak) {
+    ZZ_p::init(to_ZZ(2147483647L));
+    std::ostringstream out;
+    mereni(out, mez1, mez2, krok, opak);
+    return out.str();
+}
+
+// The sizes of the rows of a table "{{size,seconds}, ...}\n", checking its
+// punctuation and that every time is a non-negative number; {-1} when the
+// text is not such a table.
+std::vector<long> sizes_in(const std::string &table) {
+    const std::vector<long> malformed{-1};
+    std::vector<long> sizes;
+    const char *s = table.c_str();
+    if (*s++ != '{')
+        return malformed;
+    while (*s == '{') {
+        char *end = nullptr;
+        const long size = std::strtol(s + 1, &end, 10);
+        if (end == s + 1 || *end != ',')
+            return malformed;
+        s = end + 1;
+        const std::size_t n = std::strspn(s, "0123456789.e-");
+        const std::string number(s, n);
+        const double t = std::strtod(number.c_str(), &end);
+        if (n == 0 || *end != '\0' || t < 0 || std::strncmp(s + n, "}, ", 3) != 0)
+            return malformed;
+        s += n + 3;
+        sizes.push_back(size);
+    }
+    return std::string(s) == "}\n" ? sizes : malformed;
+}
+
+TEST(Mereni, WritesOneRowPerSize) {
+    EXPECT_EQ(sizes_in(table(5, 5, 1, 3)), std::vector<long>{5});
+    EXPECT_EQ(sizes_in(table(1, 10, 4, 2)), (std::vector<long>{1, 5, 9}));
+    EXPECT_EQ(sizes_in(table(0, 0, 1, 5)), std::vector<long>{0});
+    EXPECT_EQ(table(2, 1, 1, 1), "{}\n");
+}
+
+TEST(Mereni, NoRepetitionsTimeAnEmptySpan) {
+    ZZ_p::init(to_ZZ(2147483647L));
+    const std::vector<Timing> rows = time_gcd(3000, 3000, 1, 0);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_LT(rows[0].seconds, 0.001);
+}
+
+TEST(Mereni, TableUsesTheDefaultFloatingPointFormat) {
+    std::ostringstream out;
+    write_table(out, {{100, 0.015}, {200, 0.25}, {300, 0}, {400, 1.0 / 3}, {500, 2.5e-05}});
+    EXPECT_EQ(out.str(), "{{100,0.015}, {200,0.25}, {300,0}, {400,0.333333}, {500,2.5e-05}, }\n");
+}
+
+double cpu_seconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+TEST(Mereni, SecondsAreProcessorSeconds) {
+    ZZ_p::init(to_ZZ(2147483647L));
+    const double before = cpu_seconds();
+    const std::vector<Timing> rows = time_gcd(1500, 1500, 1, 20);
+    const double spent = cpu_seconds() - before;
+    ASSERT_EQ(rows.size(), 1u);
+    // The row times the GCDs, which are nearly all of the call.
+    EXPECT_GT(spent, 0.05);
+    EXPECT_LE(rows[0].seconds, spent + 0.01);
+    EXPECT_GE(rows[0].seconds, 0.7 * spent);
+}
+
+TEST(MereniDeathTest, ErrorsEndTheRunWithOneLine) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe"); // a fresh process: no modulus set yet
+    install_error_handler();
+    EXPECT_EXIT(time_gcd(1, 1, 0, 1), testing::ExitedWithCode(1),
+                "^mereni: krok must be at least 1\n$");
+    EXPECT_EXIT(time_gcd(1, 1, 1, 1), testing::ExitedWithCode(1),
+                "^ZZ_p constructor called while modulus undefined\n$");
+    EXPECT_EXIT(
+        {
+            ZZ_p::init(to_ZZ(7));
+            mereni(-3, 1, 1, 1);
+        },
+        testing::ExitedWithCode(1), "^negative length in vector::SetLength\n$");
+}
+
+struct BadArgs {
+    std::vector<std::string> args;
+    const char *message;
+};
+
+void PrintTo(const BadArgs &c, std::ostream *os) {
+    for (const std::string &a : c.args)
+        *os << printable(a) << ' ';
+}
+
+class SweepArguments : public testing::TestWithParam<BadArgs> {};
+
+TEST_P(SweepArguments, AreRejectedWithStatusTwo) {
+    const ProcessResult r = run_process(POLYGCD_SWEEP_BIN, GetParam().args, "");
+    EXPECT_EQ(r.exit_status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, std::string("polygcd-sweep: ") + GetParam().message + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SweepArguments,
+    testing::Values(BadArgs{{"7", "1", "10", "4"},
+                            "expected P MEZ1 MEZ2 KROK OPAK, or none of them; got 4 numbers"},
+                    BadArgs{{"7", "1", "10", "4", "1", "1"},
+                            "expected P MEZ1 MEZ2 KROK OPAK, or none of them; got 6 numbers"},
+                    BadArgs{{"seven", "1", "10", "4", "1"}, "P is not an integer: 'seven'"},
+                    BadArgs{{"7", "1.5", "10", "4", "1"}, "MEZ1 is not an integer: '1.5'"},
+                    BadArgs{{"7", "1", "", "4", "1"}, "MEZ2 is not an integer: ''"},
+                    BadArgs{{"7", "1", "10", " 4", "1"}, "KROK is not an integer: ' 4'"},
+                    BadArgs{{"7", "1", "10", "4", "9223372036854775808"},
+                            "OPAK is out of range: 9223372036854775808"},
+                    BadArgs{{"1", "1", "10", "4", "1"}, "P must be at least 2: 1"},
+                    BadArgs{{"7", "-1", "10", "4", "1"}, "MEZ1 must not be negative: -1"},
+                    BadArgs{{"7", "1", "-10", "4", "1"}, "MEZ2 must not be negative: -10"},
+                    BadArgs{{"7", "1", "10", "0", "1"}, "KROK must be at least 1: 0"},
+                    BadArgs{{"--seed"}, "--seed needs a value"},
+                    BadArgs{{"--seed", "x"}, "--seed is not an integer: 'x'"},
+                    BadArgs{{"--frobnicate"}, "unknown option --frobnicate (see --help)"},
+                    BadArgs{{"--plot", "out.pdf"},
+                            "the --plot file must end in .svg or .png: out.pdf"},
+                    BadArgs{{"--plot", "out.svg", "7", "5", "1", "1", "1"},
+                            "nothing to plot: MEZ1 is above MEZ2"}));
+
+TEST(Sweep, PrintsTheTableForItsArguments) {
+    const ProcessResult r =
+        run_process(POLYGCD_SWEEP_BIN, {"--seed", "42", "7", "1", "10", "4", "1"}, "");
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(sizes_in(r.out), (std::vector<long>{1, 5, 9})) << r.out;
+}
+
+TEST(Sweep, DefaultSweepRunsSizes100To2000) {
+    const ProcessResult r = run_process(POLYGCD_SWEEP_BIN, {}, "");
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    std::vector<long> sizes;
+    for (long size = 100; size <= 2000; size += 100)
+        sizes.push_back(size);
+    EXPECT_EQ(sizes_in(r.out), sizes) << r.out;
+}
+
+TEST(Sweep, HelpGoesToStandardOutput) {
+    const ProcessResult r = run_process(POLYGCD_SWEEP_BIN, {"--help"}, "");
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.out.rfind("usage: polygcd-sweep", 0), 0u);
+}
+
+std::string slurp(const std::string &name) {
+    std::ifstream f(name, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+std::string scratch_dir() {
+    char templ[] = "/tmp/polygcd-sweep-test-XXXXXX";
+    return mkdtemp(templ);
+}
+
+// Counts the plotted points in gnuplot's SVG: each is a <use> of the point
+// symbol, placed with a translate().
+long points_in_svg(const std::string &svg) {
+    long points = 0;
+    const std::string use = "<use xlink:href='#gpPt";
+    for (std::size_t at = svg.find(use); at != std::string::npos; at = svg.find(use, at + 1)) {
+        const std::string tag = svg.substr(at, svg.find('>', at) - at);
+        points += tag.find(" transform='translate(") != std::string::npos;
+    }
+    return points;
+}
+
+TEST(SweepPlot, DrawsOnePointPerRow) {
+    const std::string dir = scratch_dir();
+    const std::string svg = dir + "/sweep.svg", png = dir + "/sweep.png";
+    ProcessResult r = run_process(POLYGCD_SWEEP_BIN, {"--plot", svg, "7", "1", "10", "4", "1"}, "");
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(points_in_svg(slurp(svg)), 3);
+
+    r = run_process(POLYGCD_SWEEP_BIN, {"--plot", png, "7", "10", "50", "10", "1"}, "");
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(slurp(png).substr(0, 8), "\x89PNG\r\n\x1a\n");
+    std::system(("rm -rf " + dir).c_str());
+}
+
+TEST(SweepPlot, FileNameIsDataNotScript) {
+    const std::string dir = scratch_dir();
+    // Were the name script text, gnuplot would create polygcd-pwned in the
+    // working directory.
+    const std::string name = dir + "/a'b\"; system(\"touch polygcd-pwned\"); \".svg";
+    ProcessResult r = run_process(POLYGCD_SWEEP_BIN, {"--plot", name, "7", "1", "3", "1", "1"}, "");
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(points_in_svg(slurp(name)), 3);
+    EXPECT_NE(access("polygcd-pwned", F_OK), 0);
+    std::system(("rm -rf " + dir).c_str());
+}
+
+TEST(SweepPlot, UnwritableFileIsAnErrorAndLeavesNothing) {
+    const ProcessResult r = run_process(
+        POLYGCD_SWEEP_BIN, {"--plot", "/nonexistent/dir/sweep.svg", "7", "1", "3", "1", "1"}, "");
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(r.err.rfind("polygcd-sweep: cannot create a scratch file", 0), 0u) << r.err;
+}
+
+} // namespace
