@@ -1,0 +1,88 @@
+// polygcd as a process against the reference program, on one seeded
+// 4000-coefficient pair: runs the two alternately and reports the median
+// processor time (user + system) of each and their ratio.
+//
+// usage: bench_whole_run POLYGCD REFERENCE [RUNS] [COEFFICIENTS]
+#include <NTL/ZZ_pX.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <iostream>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace NTL;
+
+namespace {
+
+// Runs program with standard input from input and standard output discarded;
+// returns its processor seconds, or -1 when it did not exit with status 0.
+double run(const char *program, const char *input) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int in = open(input, O_RDONLY), out = open("/dev/null", O_WRONLY);
+        dup2(in, 0);
+        dup2(out, 1);
+        execl(program, program, static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    const auto seconds = [](const timeval &t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (argc < 3) {
+        std::cerr << "usage: bench_whole_run POLYGCD REFERENCE [RUNS] [COEFFICIENTS]\n";
+        return 2;
+    }
+    const int runs = argc > 3 ? std::atoi(argv[3]) : 7;
+    const long n = argc > 4 ? std::atol(argv[4]) : 4000;
+
+    char input[] = "/tmp/polygcd-whole-run-XXXXXX";
+    close(mkstemp(input));
+    {
+        const long p = 2147483647;
+        ZZ_p::init(to_ZZ(p));
+        SetSeed(to_ZZ(4000));
+        std::ofstream f(input);
+        f << p << '\n' << random_ZZ_pX(n) << '\n' << random_ZZ_pX(n) << '\n';
+    }
+
+    std::vector<double> ours, reference;
+    for (int i = 0; i < runs; ++i) {
+        ours.push_back(run(argv[1], input));
+        reference.push_back(run(argv[2], input));
+        if (ours.back() < 0 || reference.back() < 0) {
+            std::cerr << "a run failed\n";
+            std::remove(input);
+            return 1;
+        }
+    }
+    std::remove(input);
+
+    const double a = median(ours), b = median(reference);
+    std::printf("whole run, %ld coefficients, median of %d alternating runs (processor seconds)\n",
+                n, runs);
+    std::printf("polygcd    %.4f\nreference  %.4f\nratio      %.3f\n", a, b, a / b);
+    return 0;
+}
