@@ -1,6 +1,8 @@
 // polygcd as a process against the reference program, on one seeded
 // 4000-coefficient pair: runs the two alternately and reports the median
-// processor time (user + system) of each and their ratio.
+// processor time (user + system) of each and their ratio. Both run on the
+// same processor core (the first this process may use): cores of a shared
+// machine can differ in speed, which would otherwise swamp the ratio.
 //
 // usage: bench_whole_run POLYGCD REFERENCE [RUNS] [COEFFICIENTS]
 #include <NTL/ZZ_pX.h>
@@ -11,6 +13,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <iostream>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -58,6 +61,16 @@ int main(int argc, char **argv) {
     const int runs = argc > 3 ? std::atoi(argv[3]) : 7;
     const long n = argc > 4 ? std::atol(argv[4]) : 4000;
 
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    sched_getaffinity(0, sizeof cpus, &cpus);
+    int core = 0;
+    while (!CPU_ISSET(core, &cpus))
+        ++core;
+    CPU_ZERO(&cpus);
+    CPU_SET(core, &cpus);
+    sched_setaffinity(0, sizeof cpus, &cpus); // inherited by both programs
+
     char input[] = "/tmp/polygcd-whole-run-XXXXXX";
     close(mkstemp(input));
     {
@@ -81,8 +94,9 @@ int main(int argc, char **argv) {
     std::remove(input);
 
     const double a = median(ours), b = median(reference);
-    std::printf("whole run, %ld coefficients, median of %d alternating runs (processor seconds)\n",
-                n, runs);
+    std::printf("whole run, %ld coefficients, median of %d alternating runs on core %d "
+                "(processor seconds)\n",
+                n, runs, core);
     std::printf("polygcd    %.4f\nreference  %.4f\nratio      %.3f\n", a, b, a / b);
     return 0;
 }
