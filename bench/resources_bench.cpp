@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <malloc.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -53,8 +54,10 @@ void run_polygcd(benchmark::State &state, std::string input) {
     close(fd);
     const long input_size = static_cast<long>(input.size());
     // A forked child's peak memory counts the pages it shares with this
-    // process until its exec, so the input is released first.
+    // process until its exec, so the input is released, and the freed memory
+    // handed back to the system, first.
     std::string().swap(input);
+    malloc_trim(0);
 
     long peak_kb = 0;
     for (auto _ : state) {

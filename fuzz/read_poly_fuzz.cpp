@@ -1,0 +1,70 @@
+// libFuzzer target for the polynomial reader. The first byte picks the
+// modulus (small, composite, 31-bit, 63-bit, wider than a word); the rest is
+// the text. Any text must give either a well-formed polynomial, read up to
+// and including its "]", or one of the reader's two errors.
+#include "membuf.h"
+#include "polytext.h"
+
+#include <NTL/ZZ_pX.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace NTL;
+
+namespace {
+
+const std::vector<ZZ_pContext> &moduli() {
+    static const std::vector<ZZ_pContext> contexts = [] {
+        std::vector<ZZ_pContext> c;
+        for (const char *p : {"2", "7", "6", "2147483647", "9223372036854775783",
+                              "9223372036854775807", "618970019642690137449562111"})
+            c.emplace_back(conv<ZZ>(p));
+        return c;
+    }();
+    return contexts;
+}
+
+void check(bool ok) {
+    if (!ok)
+        std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    if (size == 0)
+        return 0;
+    moduli()[data[0] % moduli().size()].restore();
+    const char *text = reinterpret_cast<const char *>(data + 1);
+    const std::size_t length = size - 1;
+
+    MemoryBuffer buf(text, length);
+    ZZ_pX x;
+    const ReadError e = read_poly(x, buf);
+    const std::size_t consumed = length - static_cast<std::size_t>(buf.in_avail());
+    check(consumed <= length);
+    if (e != ReadError::none) {
+        check(e == ReadError::bad_vector || e == ReadError::bad_zz);
+        check(IsZero(x));
+        return 0;
+    }
+
+    // Read up to and including "]"; normalised; coefficients in 0..p-1.
+    check(consumed >= 2 && text[consumed - 1] == ']');
+    check(IsZero(x) || !IsZero(LeadCoeff(x)));
+    for (long i = 0; i <= deg(x); ++i)
+        check(rep(x.rep[i]) >= 0 && rep(x.rep[i]) < ZZ_p::modulus());
+
+    // What the library prints reads back as the same polynomial.
+    std::ostringstream printed;
+    printed << x;
+    const std::string again = printed.str();
+    MemoryBuffer back(again.data(), again.size());
+    ZZ_pX y;
+    check(read_poly(y, back) == ReadError::none && y == x);
+    return 0;
+}
