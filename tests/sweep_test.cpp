@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <sys/resource.h>
@@ -204,7 +205,7 @@ TEST(SweepPlot, DrawsOnePointPerRow) {
     r = run_process(POLYGCD_SWEEP_BIN, {"--plot", png, "7", "10", "50", "10", "1"}, "");
     ASSERT_EQ(r.exit_status, 0) << r.err;
     EXPECT_EQ(slurp(png).substr(0, 8), "\x89PNG\r\n\x1a\n");
-    std::system(("rm -rf " + dir).c_str());
+    std::filesystem::remove_all(dir);
 }
 
 TEST(SweepPlot, FileNameIsDataNotScript) {
@@ -216,7 +217,7 @@ TEST(SweepPlot, FileNameIsDataNotScript) {
     ASSERT_EQ(r.exit_status, 0) << r.err;
     EXPECT_EQ(points_in_svg(slurp(name)), 3);
     EXPECT_NE(access("polygcd-pwned", F_OK), 0);
-    std::system(("rm -rf " + dir).c_str());
+    std::filesystem::remove_all(dir);
 }
 
 TEST(SweepPlot, UnwritableFileIsAnErrorAndLeavesNothing) {

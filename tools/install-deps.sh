@@ -7,6 +7,7 @@ packages=(
     cmake make g++ pkg-config
     libntl-dev libgmp-dev gnuplot-nox
     googletest libgtest-dev libbenchmark-dev
+    clang libclang-rt-dev
 )
 
 missing=()
