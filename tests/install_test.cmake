@@ -7,6 +7,12 @@ if(NOT rc EQUAL 0)
     message(FATAL_ERROR "cmake --install failed: ${rc}")
 endif()
 
+foreach(file bin/polygcd-sweep share/man/man1/polygcd.1.gz share/man/man1/polygcd-sweep.1.gz)
+    if(NOT EXISTS "${PREFIX}/${file}")
+        message(FATAL_ERROR "cmake --install did not install ${file}")
+    endif()
+endforeach()
+
 set(input "${PREFIX}/example.txt")
 file(WRITE "${input}" "7 [1 2 1] [1 1]\n")
 execute_process(COMMAND "${PREFIX}/bin/polygcd" INPUT_FILE "${input}"

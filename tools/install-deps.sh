@@ -8,6 +8,7 @@ packages=(
     libntl-dev libgmp-dev gnuplot-nox
     googletest libgtest-dev libbenchmark-dev
     clang libclang-rt-dev
+    groff dpkg-dev file
 )
 
 missing=()
