@@ -88,7 +88,12 @@ std::string plot(const std::vector<Timing> &rows, const std::string &file,
     umask(mask);
     chmod(image_file.c_str(), 0666 & ~mask);
 
-    std::ofstream(script_file) << script;
+    {
+        std::ofstream out(script_file);
+        out << script;
+        if (!out)
+            return "cannot write the plot script";
+    }
     {
         std::ofstream data(data_file);
         for (const Timing &row : rows)

@@ -57,6 +57,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, Euklid,
                                          // (x+1)(x+2) and (x+1)(x+3): remainder 2x + 2.
                                          Case{7, "[2 3 1]", "[3 4 1]", "[6 6]"}));
 
+// A long first quotient goes through the library's fast division; the result
+// is still the GCD up to a constant.
+TEST(Euklid, UnbalancedPairIsTheGcdUpToAConstant) {
+    ZZ_p::init(to_ZZ(2147483647L));
+    SetSeed(to_ZZ(7));
+    const ZZ_pX g = random_ZZ_pX(4);
+    const ZZ_pX a = g * random_ZZ_pX(400), b = g * random_ZZ_pX(3);
+    const ZZ_pX monic = GCD(a, b);
+    ASSERT_GE(deg(monic), 3);
+    for (const ZZ_pX &x : {euklid(a, b), euklid(b, a)})
+        EXPECT_EQ(x, LeadCoeff(x) * monic);
+}
+
 TEST(EuklidDeathTest, NonInvertibleLeadingCoefficientEndsTheRun) {
     EXPECT_EXIT(
         {

@@ -17,8 +17,8 @@ const std::set<std::string> known_messages = {"bad modulus input\n", "bad vector
                                               "bad ZZ input\n", "ZZ_pContext: p must be > 1\n",
                                               "ZZ_p: division by non-invertible element\n"};
 
-// "[c0 c1 ... cn]" with n >= 0 nonzero last, or "[]"; coefficients below p
-// when p is known (as a decimal string, compared as numbers).
+// "[c0 c1 ... cn]": decimal coefficients without leading zeros, separated by
+// one blank, the last nonzero; or "[]".
 bool well_formed_line(const std::string &line) {
     if (line.size() < 2 || line.front() != '[' || line.back() != ']')
         return false;
