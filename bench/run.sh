@@ -5,8 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash tools/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+bash tools/install-deps.sh --test
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DPOLYGCD_BENCHMARKS=ON >/dev/null
 cmake --build build -j"$(nproc)" >/dev/null
 
 # Cores of a shared machine can differ in speed (on the machine of the

@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-30}"
 
-bash tools/install-deps.sh
+bash tools/install-deps.sh --fuzz
 CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOLYGCD_FUZZ=ON \
     -DPOLYGCD_TESTS=OFF -DPOLYGCD_BENCHMARKS=OFF >/dev/null
 cmake --build build-fuzz --target read_poly_fuzz -j"$(nproc)"

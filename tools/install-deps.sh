@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# Installs, as root on Debian, the packages the build and tests need and that
-# are not there yet. Already-installed packages are left alone.
+# Installs, as root on Debian, the packages that are needed and not there yet.
+#   tools/install-deps.sh          what building and running the programs needs
+#   tools/install-deps.sh --test   that, and what the tests and benchmarks need
+#   tools/install-deps.sh --fuzz   that, and clang with libFuzzer
 set -euo pipefail
 
-packages=(
-    cmake make g++ pkg-config
-    libntl-dev libgmp-dev gnuplot-nox
-    googletest libgtest-dev libbenchmark-dev
-    clang libclang-rt-dev
-    groff dpkg-dev file
-)
+packages=(cmake make g++ libntl-dev libgmp-dev gnuplot-nox)
+case "${1:-}" in
+--test) packages+=(googletest libgtest-dev libbenchmark-dev groff dpkg-dev file) ;;
+--fuzz) packages+=(clang libclang-rt-dev) ;;
+"") ;;
+*) echo "usage: $0 [--test|--fuzz]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

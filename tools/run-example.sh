@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash tools/install-deps.sh
-cmake -S . -B build -DPOLYGCD_TESTS=OFF >/dev/null
+cmake -S . -B build -DPOLYGCD_TESTS=OFF -DPOLYGCD_BENCHMARKS=OFF >/dev/null
 cmake --build build --target polygcd -j"$(nproc)" >/dev/null
 
 if [[ -p /dev/stdin || -f /dev/stdin ]]; then

@@ -12,7 +12,7 @@ if [[ "${1:-}" == "--sanitize" ]]; then
     flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOLYGCD_SANITIZE=ON)
 fi
 
-bash tools/install-deps.sh
-cmake -S . -B "$dir" "${flags[@]}" -DPOLYGCD_TESTS=ON >/dev/null
+bash tools/install-deps.sh --test
+cmake -S . -B "$dir" "${flags[@]}" -DPOLYGCD_TESTS=ON -DPOLYGCD_BENCHMARKS=ON >/dev/null
 cmake --build "$dir" -j"$(nproc)"
 ctest --test-dir "$dir" --output-on-failure -j"$(nproc)"
