@@ -4,9 +4,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash tools/install-deps.sh
-cmake -S . -B build -DPOLYGCD_TESTS=OFF -DPOLYGCD_BENCHMARKS=OFF >/dev/null
-cmake --build build --target polygcd -j"$(nproc)" >/dev/null
+# The set-up steps must not read the input meant for polygcd.
+bash tools/install-deps.sh </dev/null
+cmake -S . -B build -DPOLYGCD_TESTS=OFF -DPOLYGCD_BENCHMARKS=OFF </dev/null >/dev/null
+cmake --build build --target polygcd -j"$(nproc)" </dev/null >/dev/null
 
 if [[ -p /dev/stdin || -f /dev/stdin ]]; then
     exec build/polygcd
