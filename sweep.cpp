@@ -126,7 +126,7 @@ int main(int argc, char **argv) {
 
         if (!args.plot_file.empty()) {
             const std::string title = "NTL GCD modulo " + std::to_string(args.p) + ", " +
-                                      std::to_string(args.opak) + " per size";
+                                      std::to_string(args.opak) + " GCDs per size";
             const std::string error = plot(rows, args.plot_file, title);
             if (!error.empty())
                 fail(("polygcd-sweep: " + error).c_str());

@@ -28,7 +28,11 @@ set xlabel "size (coefficients per polynomial)"
 set ylabel "seconds"
 set key off
 set grid
-set yrange [0:*]
+# One size, or times that are all zero, would leave an empty range.
+stats ARG2 using 1 name "X" nooutput
+stats ARG2 using 2 name "Y" nooutput
+if (X_min == X_max) { set xrange [X_min - 1 : X_max + 1] }
+if (Y_max == 0) { set yrange [0:1e-6] } else { set yrange [0:*] }
 plot ARG2 using 1:2 with linespoints pointtype 7 pointsize 0.8 linewidth 1.5
 )gp";
 

@@ -200,7 +200,15 @@ TEST(SweepPlot, DrawsOnePointPerRow) {
     const std::string svg = dir + "/sweep.svg", png = dir + "/sweep.png";
     ProcessResult r = run_process(POLYGCD_SWEEP_BIN, {"--plot", svg, "7", "1", "10", "4", "1"}, "");
     ASSERT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
     EXPECT_EQ(points_in_svg(slurp(svg)), 3);
+
+    // One size, timed at zero, leaves gnuplot no range to draw in unless the
+    // script makes one; it must still plot without a warning.
+    r = run_process(POLYGCD_SWEEP_BIN, {"--plot", svg, "7", "0", "0", "1", "0"}, "");
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(points_in_svg(slurp(svg)), 1);
 
     r = run_process(POLYGCD_SWEEP_BIN, {"--plot", png, "7", "10", "50", "10", "1"}, "");
     ASSERT_EQ(r.exit_status, 0) << r.err;
