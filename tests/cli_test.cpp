@@ -87,7 +87,7 @@ TEST(CliOutput, AFailedWriteIsAnError) {
     EXPECT_EQ(r.err, "error writing standard output\n");
 }
 
-TEST(CliInput, MillionDigitCoefficientIsReducedQuickly) {
+TEST(CliInput, MillionDigitCoefficientIsReduced) {
     // 10^1000000 + 1 reduced modulo 7: 10^6 = 1 (mod 7) and 10^1000000 = 10^4 = 4, so 5.
     std::string big = "7 [1" + std::string(999999, '0') + "1] [1 1]";
     const ProcessResult r = run_process(POLYGCD_BIN, {}, big);

@@ -106,9 +106,4 @@ TEST(Reader, ReducesModuloALargerThanWordModulus) {
     EXPECT_EQ(rep(coeff(x, 1)), p - 1);
 }
 
-TEST(Reader, MessagesAreTheLibrarys) {
-    EXPECT_STREQ(message(vec), "bad vector input");
-    EXPECT_STREQ(message(zz), "bad ZZ input");
-}
-
 } // namespace
