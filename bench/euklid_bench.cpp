@@ -55,11 +55,19 @@ void GCDGrowth(benchmark::State &state) {
     state.SetComplexityN(state.range(0));
 }
 
+constexpr long sizes[] = {250, 500, 1000, 2000, 4000, 8000};
+
 void sizes_and_moduli(benchmark::internal::Benchmark *b) {
     b->ArgNames({"n", "p61"});
     for (long index : {0, 1})
-        for (long n : {250, 500, 1000, 2000, 4000, 8000})
+        for (long n : sizes)
             b->Args({n, index});
+}
+
+void growth_sizes(benchmark::internal::Benchmark *b) {
+    for (long n : sizes)
+        b->Arg(n);
+    b->Unit(benchmark::kMillisecond);
 }
 
 } // namespace
@@ -69,21 +77,5 @@ BENCHMARK(EuklidVsPlainGCD)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(EuklidVsGCD)->Apply(sizes_and_moduli)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(EuklidGrowth)
-    ->Arg(250)
-    ->Arg(500)
-    ->Arg(1000)
-    ->Arg(2000)
-    ->Arg(4000)
-    ->Arg(8000)
-    ->Complexity(benchmark::oNSquared)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(GCDGrowth)
-    ->Arg(250)
-    ->Arg(500)
-    ->Arg(1000)
-    ->Arg(2000)
-    ->Arg(4000)
-    ->Arg(8000)
-    ->Complexity(benchmark::oNLogN)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(EuklidGrowth)->Apply(growth_sizes)->Complexity(benchmark::oNSquared);
+BENCHMARK(GCDGrowth)->Apply(growth_sizes)->Complexity(benchmark::oNLogN);

@@ -3,15 +3,15 @@
 // tokens. Each case runs the built program as a process and reports its
 // processor time as the benchmark time and its peak resident memory as a
 // counter; the fitted complexity should be O(N) in the input size.
+#include "run_child.h"
+
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <malloc.h>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -61,23 +61,11 @@ void run_polygcd(benchmark::State &state, std::string input) {
 
     long peak_kb = 0;
     for (auto _ : state) {
-        const pid_t pid = fork();
-        if (pid == 0) {
-            const int in = open(name, O_RDONLY), out = open("/dev/null", O_WRONLY);
-            dup2(in, 0);
-            dup2(out, 1);
-            execl(POLYGCD_BIN, POLYGCD_BIN, static_cast<char *>(nullptr));
-            _exit(127);
-        }
-        int status = 0;
-        rusage usage{};
-        wait4(pid, &status, 0, &usage);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        const ChildRun run = run_child(POLYGCD_BIN, name);
+        if (!run.ok)
             state.SkipWithError("polygcd failed");
-        state.SetIterationTime(
-            static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6);
-        peak_kb = std::max(peak_kb, usage.ru_maxrss);
+        state.SetIterationTime(run.seconds);
+        peak_kb = std::max(peak_kb, run.peak_kb);
     }
     std::remove(name);
     state.SetComplexityN(input_size);

@@ -5,17 +5,16 @@
 // machine can differ in speed, which would otherwise swamp the ratio.
 //
 // usage: bench_whole_run POLYGCD REFERENCE [RUNS] [COEFFICIENTS]
+#include "run_child.h"
+
 #include <NTL/ZZ_pX.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <fstream>
 #include <iostream>
 #include <sched.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -23,26 +22,10 @@ using namespace NTL;
 
 namespace {
 
-// Runs program with standard input from input and standard output discarded;
-// returns its processor seconds, or -1 when it did not exit with status 0.
+// The processor seconds of one run, or -1 when it did not exit with status 0.
 double run(const char *program, const char *input) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int in = open(input, O_RDONLY), out = open("/dev/null", O_WRONLY);
-        dup2(in, 0);
-        dup2(out, 1);
-        execl(program, program, static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    const auto seconds = [](const timeval &t) {
-        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
-    };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    const ChildRun r = run_child(program, input);
+    return r.ok ? r.seconds : -1;
 }
 
 double median(std::vector<double> v) {

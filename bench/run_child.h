@@ -1,0 +1,35 @@
+// Running a program as a child process and measuring it, for the benchmarks
+// that compare or size whole runs.
+#pragma once
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+struct ChildRun {
+    bool ok;        // exited with status 0
+    double seconds; // processor time, user + system
+    long peak_kb;   // peak resident memory
+};
+
+// Runs program with standard input from the file input and standard output
+// discarded, and waits for it.
+inline ChildRun run_child(const char *program, const char *input) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int in = open(input, O_RDONLY), out = open("/dev/null", O_WRONLY);
+        dup2(in, 0);
+        dup2(out, 1);
+        execl(program, program, static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    const auto seconds = [](const timeval &t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+    };
+    return {WIFEXITED(status) && WEXITSTATUS(status) == 0,
+            seconds(usage.ru_utime) + seconds(usage.ru_stime), usage.ru_maxrss};
+}
