@@ -25,13 +25,6 @@ int scratch_file(std::string &name) {
     return fd;
 }
 
-std::string slurp(const std::string &name) {
-    std::ifstream f(name, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
 } // namespace
 
 ProcessResult run_process(const std::string &path, const std::vector<std::string> &args,
@@ -79,4 +72,11 @@ ProcessResult run_process(const std::string &path, const std::vector<std::string
     std::remove(out_name.c_str());
     std::remove(err_name.c_str());
     return r;
+}
+
+std::string slurp(const std::string &name) {
+    std::ifstream f(name, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
 }

@@ -14,3 +14,6 @@ struct ProcessResult {
 // Runs path with args, feeding it input on standard input, and waits for it.
 ProcessResult run_process(const std::string &path, const std::vector<std::string> &args,
                           const std::string &input);
+
+// The whole content of a file; empty when it cannot be read.
+std::string slurp(const std::string &name);

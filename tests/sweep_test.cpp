@@ -171,13 +171,6 @@ TEST(Sweep, HelpGoesToStandardOutput) {
     EXPECT_EQ(r.out.rfind("usage: polygcd-sweep", 0), 0u);
 }
 
-std::string slurp(const std::string &name) {
-    std::ifstream f(name, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
 std::string scratch_dir() {
     char templ[] = "/tmp/polygcd-sweep-test-XXXXXX";
     return mkdtemp(templ);
