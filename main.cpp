@@ -10,6 +10,7 @@
 #include <iostream>
 
 using namespace NTL;
+using namespace polygcd;
 
 namespace {
 

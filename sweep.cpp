@@ -14,6 +14,7 @@
 #include <vector>
 
 using namespace NTL;
+using namespace polygcd;
 
 namespace {
 

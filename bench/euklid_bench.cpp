@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 using namespace NTL;
+using namespace polygcd;
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <string>
 
 using namespace NTL;
+using namespace polygcd;
 
 namespace {
 

@@ -2,6 +2,8 @@
 
 using namespace NTL;
 
+namespace polygcd {
+
 namespace {
 
 // r = a mod b. Successive remainders usually differ in degree by one, where
@@ -39,3 +41,5 @@ void euklid(ZZ_pX &x, const ZZ_pX &a, const ZZ_pX &b) {
     ZZ_pX r = euklid(a, b);
     swap(x, r);
 }
+
+} // namespace polygcd

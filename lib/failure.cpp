@@ -8,6 +8,8 @@
 #include <exception>
 #include <new>
 
+namespace polygcd {
+
 void fail(const char *msg) {
     std::size_t n = std::strlen(msg);
     while (n > 0 && msg[n - 1] == '\n')
@@ -39,3 +41,5 @@ void fail_current_exception() {
         fail("unknown error");
     }
 }
+
+} // namespace polygcd

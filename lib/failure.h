@@ -2,6 +2,8 @@
 // on standard error and exit status 1, never an abort.
 #pragma once
 
+namespace polygcd {
+
 // Writes msg (without any trailing newlines it carries) and one newline to
 // standard error, then ends the process with exit status 1. Output that was
 // flushed stays on standard output; anything still buffered is dropped, so no
@@ -17,3 +19,5 @@ void install_error_handler();
 // Ends the run through fail() with the message of the exception in flight:
 // for use in a catch (...) block around the program's work.
 [[noreturn]] void fail_current_exception();
+
+} // namespace polygcd

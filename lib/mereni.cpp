@@ -9,6 +9,8 @@
 
 using namespace NTL;
 
+namespace polygcd {
+
 std::vector<Timing> time_gcd(long mez1, long mez2, long krok, long opak) {
     if (krok < 1)
         fail("mereni: krok must be at least 1");
@@ -49,3 +51,5 @@ void mereni(std::ostream &out, long mez1, long mez2, long krok, long opak) {
 void mereni(long mez1, long mez2, long krok, long opak) {
     mereni(std::cout, mez1, mez2, krok, opak);
 }
+
+} // namespace polygcd

@@ -4,6 +4,8 @@
 #include <ostream>
 #include <vector>
 
+namespace polygcd {
+
 // One row of a sweep: the size of both inputs, as a count of coefficients,
 // and the processor time that the row's GCDs took, in seconds.
 struct Timing {
@@ -29,3 +31,5 @@ void mereni(std::ostream &out, long mez1, long mez2, long krok, long opak);
 
 // mereni to standard output.
 void mereni(long mez1, long mez2, long krok, long opak);
+
+} // namespace polygcd

@@ -12,6 +12,8 @@
 
 extern char **environ;
 
+namespace polygcd {
+
 namespace {
 
 // The script reads everything that varies from its arguments:
@@ -121,3 +123,5 @@ std::string plot(const std::vector<Timing> &rows, const std::string &file,
     scratch.files.pop_back(); // the image is in place now
     return "";
 }
+
+} // namespace polygcd

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace polygcd {
+
 // Draws seconds against size, one point per row, into file: SVG when its name
 // ends in ".svg", PNG when it ends in ".png". gnuplot receives the file name,
 // the data and the title as arguments of a fixed script, never as script text.
@@ -17,3 +19,5 @@ std::string plot(const std::vector<Timing> &rows, const std::string &file,
 
 // Whether plot() can draw into a file of this name.
 bool plottable(const std::string &file);
+
+} // namespace polygcd

@@ -5,6 +5,8 @@
 
 using namespace NTL;
 
+namespace polygcd {
+
 namespace {
 
 using traits = std::streambuf::traits_type;
@@ -129,3 +131,5 @@ ReadError read_poly(ZZ_pX &x, std::streambuf &in) {
     swap(x, t);
     return ReadError::none;
 }
+
+} // namespace polygcd

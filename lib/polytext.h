@@ -5,6 +5,8 @@
 
 #include <streambuf>
 
+namespace polygcd {
+
 // Why a polynomial could not be read; none means it was.
 enum class ReadError { none, bad_vector, bad_zz };
 
@@ -20,3 +22,5 @@ const char *message(ReadError e);
 // dropped. Reading stops right after "]", leaving the rest in the buffer.
 // On error x is left as it was and the bytes read so far are consumed.
 ReadError read_poly(NTL::ZZ_pX &x, std::streambuf &in);
+
+} // namespace polygcd

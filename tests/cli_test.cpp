@@ -11,6 +11,7 @@
 #include <sstream>
 
 using namespace NTL;
+using namespace polygcd;
 
 namespace {
 

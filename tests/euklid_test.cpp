@@ -9,6 +9,7 @@
 #include <sstream>
 
 using namespace NTL;
+using namespace polygcd;
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <string>
 
 using namespace NTL;
+using namespace polygcd;
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 using namespace NTL;
+using namespace polygcd;
 
 namespace {
 
