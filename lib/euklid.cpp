@@ -1,4 +1,5 @@
 #include "euklid.h"
+#include "wordmod.h"
 
 using namespace NTL;
 
@@ -6,10 +7,15 @@ namespace polygcd {
 
 namespace {
 
-// r = a mod b. Successive remainders usually differ in degree by one, where
-// the classical division is the fastest; it reuses the scratch tmp instead of
-// allocating its own each time. A long quotient, as in an unbalanced first
-// step, goes to the library's rem, which switches to fast division.
+constexpr const char *non_invertible = "ZZ_p: division by non-invertible element";
+
+// r = a mod b on the library's residues. Successive remainders usually
+// differ in degree by one, where the classical division is the fastest; it
+// reuses the scratch tmp instead of allocating its own each time. PlainRem
+// with a ZZVec scratch is an NTL routine beyond its manual, declared in
+// ZZ_pX.h, as is NTL_ZZ_pX_DIV_CROSSOVER. A long quotient, as in an
+// unbalanced first step, goes to the library's rem, which switches to fast
+// division.
 void remainder(ZZ_pX &r, const ZZ_pX &a, const ZZ_pX &b, ZZVec &tmp) {
     if (deg(a) - deg(b) < NTL_ZZ_pX_DIV_CROSSOVER)
         PlainRem(r, a, b, tmp);
@@ -17,9 +23,8 @@ void remainder(ZZ_pX &r, const ZZ_pX &a, const ZZ_pX &b, ZZVec &tmp) {
         rem(r, a, b);
 }
 
-} // namespace
-
-ZZ_pX euklid(ZZ_pX a, ZZ_pX b) {
+// The big-integer loop, for a modulus of 63 bits or more.
+ZZ_pX wide_euklid(ZZ_pX a, ZZ_pX b) {
     // Polynomials are moved by swapping their coefficient vectors, which costs
     // O(1), so the loop costs only its remainders.
     ZZ_pX r;
@@ -35,6 +40,78 @@ ZZ_pX euklid(ZZ_pX a, ZZ_pX b) {
         swap(b, r);
     }
     return a;
+}
+
+// a = a mod b in place, for deg a >= deg b >= 0, given inv the inverse of
+// b's leading coefficient. The quotient is taken from the top two
+// coefficients at a time, each pair in one pass over the row (submul2); on
+// random inputs the quotient has degree 1, so that is one pass per division.
+void remainder(WordPoly &a, const WordPoly &b, std::uint64_t inv, std::uint64_t p,
+               const Kernel &k) {
+    const std::size_t m = b.size() - 1; // deg b
+    const std::uint64_t inv_s = shoup(inv, p);
+    const std::uint64_t *bp = b.data();
+    std::uint64_t *ap = a.data();
+    std::size_t n = a.size() - 1; // the top coefficient still to clear
+    if (m == 0) {
+        a.clear();
+        return;
+    }
+    for (;;) {
+        if (n > m) {
+            // x^(n-m) and x^(n-1-m) at once.
+            const std::uint64_t q1 = mul_shoup(ap[n], inv, inv_s, p);
+            const std::uint64_t q1s = shoup(q1, p);
+            const std::uint64_t next = sub_mod(ap[n - 1], mul_shoup(bp[m - 1], q1, q1s, p), p);
+            const std::uint64_t q0 = mul_shoup(next, inv, inv_s, p);
+            const std::uint64_t q0s = shoup(q0, p);
+            // Rows n-m .. n-2 take both terms; row n-1-m only q0 * b[0].
+            k.submul2(ap + (n - m), bp, bp + 1, m - 1, q1, q1s, q0, q0s, p);
+            ap[n - 1 - m] = sub_mod(ap[n - 1 - m], mul_shoup(bp[0], q0, q0s, p), p);
+            if (n < m + 2)
+                break;
+            n -= 2;
+        } else {
+            const std::uint64_t q = mul_shoup(ap[n], inv, inv_s, p);
+            k.submul(ap, bp, m, q, shoup(q, p), p);
+            break;
+        }
+    }
+    a.resize(m);
+    normalize(a);
+}
+
+} // namespace
+
+bool euklid(WordPoly &x, WordPoly a, WordPoly b, std::uint64_t p, const Kernel &kernel) {
+    const Kernel &k = kernel_for(kernel, p);
+    if (deg(a) < deg(b))
+        swap(a, b);
+    while (!b.empty()) {
+        std::uint64_t inv = 0;
+        if (!inv_mod(inv, b.back(), p)) {
+            x = std::move(b);
+            return false;
+        }
+        remainder(a, b, inv, p, k);
+        swap(a, b);
+    }
+    x = std::move(a);
+    return true;
+}
+
+WordPoly euklid(WordPoly a, WordPoly b, std::uint64_t p) {
+    WordPoly x;
+    if (!euklid(x, std::move(a), std::move(b), p, current_kernel()))
+        ArithmeticError(non_invertible);
+    return x;
+}
+
+ZZ_pX euklid(ZZ_pX a, ZZ_pX b) {
+    const ZZ &p = ZZ_p::modulus();
+    if (NumBits(p) > 63)
+        return wide_euklid(std::move(a), std::move(b));
+    return to_ZZ_pX(euklid(to_WordPoly(a), to_WordPoly(b), NTL::conv<unsigned long>(p)));
 }
 
 void euklid(ZZ_pX &x, const ZZ_pX &a, const ZZ_pX &b) {

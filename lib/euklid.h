@@ -1,7 +1,12 @@
-// The textbook Euclidean algorithm on polynomials over ZZ_p.
+// The textbook Euclidean algorithm on polynomials modulo p.
 #pragma once
 
+#include "kernel.h"
+#include "wordpoly.h"
+
 #include <NTL/ZZ_pX.h>
+
+#include <cstdint>
 
 namespace polygcd {
 
@@ -9,10 +14,20 @@ namespace polygcd {
 // as it comes out: a greatest common divisor up to a nonzero constant, not
 // made monic. When one input is zero the result is the other; when both are,
 // it is zero. Each division needs the leading coefficient of the divisor to
-// be invertible modulo p, which it always is for a prime p.
+// be invertible modulo p, which it always is for a prime p; when it is not,
+// the library's error "ZZ_p: division by non-invertible element" is raised.
+// Under a modulus below 2^63 the work is done on words, by current_kernel().
 NTL::ZZ_pX euklid(NTL::ZZ_pX a, NTL::ZZ_pX b);
 
 // x = euklid(a, b)
 void euklid(NTL::ZZ_pX &x, const NTL::ZZ_pX &a, const NTL::ZZ_pX &b);
+
+// The same on words modulo p (2 <= p < 2^63), with current_kernel().
+WordPoly euklid(WordPoly a, WordPoly b, std::uint64_t p);
+
+// The same with a given kernel (replaced by kernel_for(k, p) where k is not
+// exact for p). Returns false when a divisor's leading coefficient has no
+// inverse; x is then that divisor, the step at which the sequence stopped.
+bool euklid(WordPoly &x, WordPoly a, WordPoly b, std::uint64_t p, const Kernel &k);
 
 } // namespace polygcd

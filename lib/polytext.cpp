@@ -1,4 +1,5 @@
 #include "polytext.h"
+#include "wordmod.h"
 
 #include <cstdint>
 #include <vector>
@@ -41,7 +42,6 @@ std::uint64_t read_chunk(std::streambuf &in, int &k) {
     return chunk;
 }
 
-__extension__ typedef unsigned __int128 uint128;
 
 // The residue of the numeral at in modulo a p below 2^64, where every product
 // stays below 2^128. The first digit is known to be there.
@@ -84,19 +84,14 @@ const char *message(ReadError e) {
     return "";
 }
 
-ReadError read_poly(ZZ_pX &x, std::streambuf &in) {
+namespace {
+
+// The bracketed list at in: "[", coefficients, "]". For each coefficient it
+// calls read_one(negative) with in at the coefficient's first digit.
+template <class ReadOne> ReadError read_list(std::streambuf &in, ReadOne read_one) {
     if (skip_space(in) != '[')
         return ReadError::bad_vector;
     in.sbumpc();
-
-    const ZZ &p = ZZ_p::modulus();
-    const bool word_sized = NumBits(p) <= 64;
-    const std::uint64_t word_p = word_sized ? conv<unsigned long>(p) : 0;
-
-    // Residues are gathered first and stored once: growing the polynomial
-    // one coefficient at a time costs several times more.
-    std::vector<std::uint64_t> words;
-    std::vector<ZZ> wide;
     for (;;) {
         int c = skip_space(in);
         if (c == traits::eof())
@@ -108,25 +103,53 @@ ReadError read_poly(ZZ_pX &x, std::streambuf &in) {
             c = in.snextc();
         if (!is_digit(c))
             return ReadError::bad_zz;
-        if (word_sized) {
-            words.push_back(read_residue(in, negative, word_p));
-        } else {
-            wide.emplace_back();
-            read_residue(wide.back(), in, negative, p);
-        }
+        read_one(negative);
     }
     in.sbumpc(); // the closing "]"
+    return ReadError::none;
+}
 
-    // The residues are already reduced, so they go into the coefficients as
-    // they are.
-    ZZ_pX t;
-    t.rep.SetLength(static_cast<long>(word_sized ? words.size() : wide.size()));
-    for (long i = 0; i < t.rep.length(); ++i) {
-        if (word_sized)
-            conv(t.rep[i].LoopHole(), static_cast<unsigned long>(words[i]));
-        else
-            swap(t.rep[i].LoopHole(), wide[i]);
+} // namespace
+
+ReadError read_poly(WordPoly &x, std::streambuf &in, std::uint64_t p) {
+    // Residues are gathered in a vector of their own, so that x is left as
+    // it was on error.
+    WordPoly t;
+    const ReadError e =
+        read_list(in, [&](bool negative) { t.push_back(read_residue(in, negative, p)); });
+    if (e != ReadError::none)
+        return e;
+    normalize(t);
+    t.shrink_to_fit();
+    swap(x, t);
+    return ReadError::none;
+}
+
+ReadError read_poly(ZZ_pX &x, std::streambuf &in) {
+    const ZZ &p = ZZ_p::modulus();
+    if (NumBits(p) <= 63) {
+        WordPoly words;
+        const ReadError e = read_poly(words, in, NTL::conv<unsigned long>(p));
+        if (e == ReadError::none)
+            conv(x, words);
+        return e;
     }
+
+    // Residues are gathered first and stored once: growing the polynomial
+    // one coefficient at a time costs several times more.
+    std::vector<ZZ> wide;
+    const ReadError e = read_list(in, [&](bool negative) {
+        wide.emplace_back();
+        read_residue(wide.back(), in, negative, p);
+    });
+    if (e != ReadError::none)
+        return e;
+    ZZ_pX t;
+    t.rep.SetLength(static_cast<long>(wide.size()));
+    // The residues are reduced already, so they go into the coefficients as
+    // they are, through LoopHole, NTL's back door into a ZZ_p.
+    for (long i = 0; i < t.rep.length(); ++i)
+        swap(t.rep[i].LoopHole(), wide[static_cast<std::size_t>(i)]);
     t.normalize();
     swap(x, t);
     return ReadError::none;

@@ -1,8 +1,11 @@
 // Reading polynomials over ZZ_p from their bracketed text form.
 #pragma once
 
+#include "wordpoly.h"
+
 #include <NTL/ZZ_pX.h>
 
+#include <cstdint>
 #include <streambuf>
 
 namespace polygcd {
@@ -22,5 +25,8 @@ const char *message(ReadError e);
 // dropped. Reading stops right after "]", leaving the rest in the buffer.
 // On error x is left as it was and the bytes read so far are consumed.
 ReadError read_poly(NTL::ZZ_pX &x, std::streambuf &in);
+
+// The same into words, modulo p (2 <= p < 2^63).
+ReadError read_poly(WordPoly &x, std::streambuf &in, std::uint64_t p);
 
 } // namespace polygcd

@@ -1,0 +1,55 @@
+// The inner loops of euklid on word-size residues, one kernel per kind of
+// processor, chosen at run time: the build stays baseline x86-64, and each
+// vector kernel lives in a file of its own compiled for its instruction set.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace polygcd {
+
+// The two row updates of classical division modulo p, for residues in 0..p-1.
+// qs is shoup(q, p) (wordmod.h).
+//   submul:  r[i] = r[i] - q * b[i]                     for i < n
+//   submul2: r[i] = r[i] - q1 * b1[i] - q0 * b0[i]      for i < n
+// submul2 takes two quotient coefficients in one pass over r.
+struct Kernel {
+    const char *name;
+    int max_modulus_bits; // the kernel is exact for p < 2^max_modulus_bits
+    void (*submul)(std::uint64_t *r, const std::uint64_t *b, std::size_t n, std::uint64_t q,
+                   std::uint64_t qs, std::uint64_t p);
+    void (*submul2)(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0,
+                    std::size_t n, std::uint64_t q1, std::uint64_t q1s, std::uint64_t q0,
+                    std::uint64_t q0s, std::uint64_t p);
+};
+
+// Every kernel built into the program, portable first, whether or not this
+// processor can run it.
+const std::vector<const Kernel *> &built_kernels();
+
+// The kernels this processor can run.
+std::vector<const Kernel *> runnable_kernels();
+
+// The kernel named name ("scalar", "avx512", "ifma"), or nullptr when there
+// is none of that name or this processor cannot run it.
+const Kernel *find_kernel(const std::string &name);
+
+// The kernel in use: the one POLYGCD_KERNEL names, otherwise the fastest
+// this processor runs. Chosen on the first call; a POLYGCD_KERNEL that names
+// no runnable kernel ends the run with one line (see fail()).
+const Kernel &current_kernel();
+
+// The kernel to use for modulus p: k itself when it is exact for p,
+// otherwise the fastest runnable one that is.
+const Kernel &kernel_for(const Kernel &k, std::uint64_t p);
+
+// The kernels, each defined in its own file.
+extern const Kernel scalar_kernel;
+#if defined(POLYGCD_X86_KERNELS)
+extern const Kernel avx512_kernel;
+extern const Kernel ifma_kernel;
+#endif
+
+} // namespace polygcd

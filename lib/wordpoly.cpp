@@ -1,0 +1,66 @@
+#include "wordpoly.h"
+
+#include <charconv>
+
+using namespace NTL;
+
+namespace polygcd {
+
+void normalize(WordPoly &x) {
+    std::size_t n = x.size();
+    while (n > 0 && x[n - 1] == 0)
+        --n;
+    x.resize(n);
+}
+
+void conv(ZZ_pX &x, const WordPoly &a) {
+    ZZ_pX t;
+    t.rep.SetLength(static_cast<long>(a.size()));
+    // LoopHole (NTL's documented back door into a ZZ_p) sets the residue as
+    // it is: the words are reduced already.
+    for (long i = 0; i < t.rep.length(); ++i)
+        conv(t.rep[i].LoopHole(), static_cast<unsigned long>(a[static_cast<std::size_t>(i)]));
+    t.normalize();
+    swap(x, t);
+}
+
+void conv(WordPoly &x, const ZZ_pX &a) {
+    x.resize(static_cast<std::size_t>(a.rep.length()));
+    for (long i = 0; i < a.rep.length(); ++i)
+        x[static_cast<std::size_t>(i)] = NTL::conv<unsigned long>(rep(a.rep[i]));
+}
+
+ZZ_pX to_ZZ_pX(const WordPoly &a) {
+    ZZ_pX x;
+    conv(x, a);
+    return x;
+}
+
+WordPoly to_WordPoly(const ZZ_pX &a) {
+    WordPoly x;
+    conv(x, a);
+    return x;
+}
+
+void append_text(std::string &out, const WordPoly &x) {
+    // 19 digits and a blank per coefficient at most, reserved once.
+    const std::size_t start = out.size();
+    out.resize(start + 2 + 20 * x.size());
+    char *p = out.data() + start;
+    *p++ = '[';
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        if (i != 0)
+            *p++ = ' ';
+        p = std::to_chars(p, p + 20, x[i]).ptr;
+    }
+    *p++ = ']';
+    out.resize(static_cast<std::size_t>(p - out.data()));
+}
+
+std::string text(const WordPoly &x) {
+    std::string s;
+    append_text(s, x);
+    return s;
+}
+
+} // namespace polygcd
