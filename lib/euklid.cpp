@@ -47,9 +47,9 @@ ZZ_pX wide_euklid(ZZ_pX a, ZZ_pX b) {
 // coefficients at a time, each pair in one pass over the row (submul2); on
 // random inputs the quotient has degree 1, so that is one pass per division.
 void remainder(WordPoly &a, const WordPoly &b, std::uint64_t inv, std::uint64_t p,
-               const Kernel &k) {
+               long double pinv, const Kernel &k) {
     const std::size_t m = b.size() - 1; // deg b
-    const std::uint64_t inv_s = shoup(inv, p);
+    const std::uint64_t inv_s = shoup(inv, p, pinv);
     const std::uint64_t *bp = b.data();
     std::uint64_t *ap = a.data();
     std::size_t n = a.size() - 1; // the top coefficient still to clear
@@ -61,10 +61,10 @@ void remainder(WordPoly &a, const WordPoly &b, std::uint64_t inv, std::uint64_t 
         if (n > m) {
             // x^(n-m) and x^(n-1-m) at once.
             const std::uint64_t q1 = mul_shoup(ap[n], inv, inv_s, p);
-            const std::uint64_t q1s = shoup(q1, p);
+            const std::uint64_t q1s = shoup(q1, p, pinv);
             const std::uint64_t next = sub_mod(ap[n - 1], mul_shoup(bp[m - 1], q1, q1s, p), p);
             const std::uint64_t q0 = mul_shoup(next, inv, inv_s, p);
-            const std::uint64_t q0s = shoup(q0, p);
+            const std::uint64_t q0s = shoup(q0, p, pinv);
             // Rows n-m .. n-2 take both terms; row n-1-m only q0 * b[0].
             k.submul2(ap + (n - m), bp, bp + 1, m - 1, q1, q1s, q0, q0s, p);
             ap[n - 1 - m] = sub_mod(ap[n - 1 - m], mul_shoup(bp[0], q0, q0s, p), p);
@@ -73,7 +73,7 @@ void remainder(WordPoly &a, const WordPoly &b, std::uint64_t inv, std::uint64_t 
             n -= 2;
         } else {
             const std::uint64_t q = mul_shoup(ap[n], inv, inv_s, p);
-            k.submul(ap, bp, m, q, shoup(q, p), p);
+            k.submul(ap, bp, m, q, shoup(q, p, pinv), p);
             break;
         }
     }
@@ -87,13 +87,14 @@ bool euklid(WordPoly &x, WordPoly a, WordPoly b, std::uint64_t p, const Kernel &
     const Kernel &k = kernel_for(kernel, p);
     if (deg(a) < deg(b))
         swap(a, b);
+    const long double pinv = 1.0L / static_cast<long double>(p);
     while (!b.empty()) {
         std::uint64_t inv = 0;
         if (!inv_mod(inv, b.back(), p)) {
             x = std::move(b);
             return false;
         }
-        remainder(a, b, inv, p, k);
+        remainder(a, b, inv, p, pinv, k);
         swap(a, b);
     }
     x = std::move(a);

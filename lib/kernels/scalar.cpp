@@ -17,7 +17,7 @@ void submul2(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0,
              std::uint64_t p) {
     for (std::size_t i = 0; i < n; ++i) {
         const std::uint64_t t = mul_shoup(b1[i], q1, q1s, p) + mul_shoup(b0[i], q0, q0s, p);
-        r[i] = sub_mod(r[i], t >= p ? t - p : t, p);
+        r[i] = sub_mod(r[i], reduce_once(t, p), p);
     }
 }
 
