@@ -1,0 +1,229 @@
+// euklid on words, every kernel this processor runs, against the textbook
+// remainder loop on the library's big-integer residues; the word writer
+// against the library's <<; the primality test against the library's.
+#include "euklid.h"
+#include "kernel.h"
+#include "library_gcd.h"
+#include "wordmod.h"
+#include "wordpoly.h"
+
+#include <NTL/ZZ_pX.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+using namespace NTL;
+using namespace polygcd;
+
+namespace {
+
+// The Euclidean loop as the textbook writes it, on ZZ_pX with the library's
+// %. Returns false, with x the divisor, where a leading coefficient has no
+// inverse modulo p.
+bool reference_euklid(ZZ_pX &x, ZZ_pX a, ZZ_pX b) {
+    if (deg(a) < deg(b))
+        swap(a, b);
+    while (b != 0) {
+        if (!IsOne(GCD(rep(LeadCoeff(b)), ZZ_p::modulus()))) {
+            x = b;
+            return false;
+        }
+        ZZ_pX r = a % b;
+        a = b;
+        b = r;
+    }
+    x = a;
+    return true;
+}
+
+std::uint64_t largest_prime_below(std::uint64_t bound) {
+    std::uint64_t p = bound - 1;
+    while (!ProbPrime(conv<ZZ>(static_cast<unsigned long>(p))))
+        --p;
+    return p;
+}
+
+std::uint64_t smallest_prime_above(std::uint64_t bound) {
+    std::uint64_t p = bound + 1;
+    while (!ProbPrime(conv<ZZ>(static_cast<unsigned long>(p))))
+        ++p;
+    return p;
+}
+
+// Primes at every width where a kernel's arithmetic changes.
+std::vector<std::uint64_t> boundary_primes() {
+    const auto two_to = [](int k) { return std::uint64_t{1} << k; };
+    return {2,
+            3,
+            2147483647,
+            largest_prime_below(two_to(32)),
+            smallest_prime_above(two_to(32)),
+            largest_prime_below(two_to(50)),
+            largest_prime_below(two_to(50) - 1000),
+            smallest_prime_above(two_to(50)),
+            two_to(60) - 93,
+            two_to(61) - 1,
+            two_to(62) - 57,
+            largest_prime_below(two_to(63)),
+            largest_prime_below(largest_prime_below(two_to(63)))};
+}
+
+// A pair whose remainder sequence is fixed in advance: from the last
+// remainder g upwards, r[i-1] = q[i] * r[i] + r[i+1], with the quotient
+// degrees given (the first one, for the top pair, first).
+std::pair<ZZ_pX, ZZ_pX> pair_with_quotients(const ZZ_pX &g, const std::vector<long> &degrees) {
+    ZZ_pX below, above = g;
+    for (auto d = degrees.rbegin(); d != degrees.rend(); ++d) {
+        ZZ_pX q = random_ZZ_pX(*d + 1);
+        SetCoeff(q, *d, random_ZZ_p() + 1); // degree exactly d, unless 1 + random is 0
+        const ZZ_pX next = q * above + below;
+        below = above;
+        above = next;
+    }
+    return {above, below};
+}
+
+struct Check {
+    std::string name;
+    ZZ_pX a, b;
+};
+
+std::vector<Check> pairs_for_the_modulus() {
+    std::vector<Check> checks;
+    const auto add = [&](std::string name, const ZZ_pX &a, const ZZ_pX &b) {
+        checks.push_back({name, a, b});
+        checks.push_back({name + ", swapped", b, a});
+    };
+    const ZZ_pX g = random_ZZ_pX(5);
+    add("random", random_ZZ_pX(60), random_ZZ_pX(60));
+    add("planted factor", g * random_ZZ_pX(40), g * random_ZZ_pX(37));
+    for (long d : {1L, 2L, 3L, 5L}) {
+        const auto [a, b] = pair_with_quotients(g, std::vector<long>(12, d));
+        add("quotients of degree " + std::to_string(d), a, b);
+    }
+    const auto [a, b] = pair_with_quotients(g, {90, 1, 2, 1, 3, 1});
+    add("a long first quotient", a, b);
+    add("zero and zero", ZZ_pX(), ZZ_pX());
+    add("zero and a polynomial", ZZ_pX(), random_ZZ_pX(9));
+    add("a constant", ZZ_pX(random_ZZ_p() + 1), random_ZZ_pX(9));
+    return checks;
+}
+
+std::string text(const ZZ_pX &x) {
+    std::ostringstream s;
+    s << x;
+    return s.str();
+}
+
+TEST(WordEuklid, EveryKernelMatchesTheTextbookLoopCoefficientForCoefficient) {
+    SetSeed(to_ZZ(9));
+    for (std::uint64_t p : boundary_primes()) {
+        ZZ_p::init(conv<ZZ>(static_cast<unsigned long>(p)));
+        for (const Check &c : pairs_for_the_modulus()) {
+            ZZ_pX expected;
+            ASSERT_TRUE(reference_euklid(expected, c.a, c.b));
+            for (const Kernel *k : runnable_kernels()) {
+                SCOPED_TRACE(c.name + ", p = " + std::to_string(p) + ", kernel " + k->name);
+                WordPoly x;
+                ASSERT_TRUE(euklid(x, to_WordPoly(c.a), to_WordPoly(c.b), p, *k));
+                EXPECT_EQ(polygcd::text(x), text(expected));
+            }
+        }
+    }
+}
+
+// Under a composite modulus the sequence stops at the same divisor as the
+// textbook loop, or runs through where that does.
+TEST(WordEuklid, CompositeModuliStopAtTheSameStep) {
+    SetSeed(to_ZZ(10));
+    int stopped = 0, through = 0;
+    for (std::uint64_t p : {6UL, 12UL, 30UL, 4294967296UL, 2147483647UL * 3,
+                            (std::uint64_t{1} << 62) + 3, 9223372036854775807UL}) {
+        ZZ_p::init(conv<ZZ>(static_cast<unsigned long>(p)));
+        for (const Check &c : pairs_for_the_modulus()) {
+            ZZ_pX expected;
+            const bool ok = reference_euklid(expected, c.a, c.b);
+            (ok ? through : stopped) += 1;
+            for (const Kernel *k : runnable_kernels()) {
+                SCOPED_TRACE(c.name + ", p = " + std::to_string(p) + ", kernel " + k->name);
+                WordPoly x;
+                EXPECT_EQ(euklid(x, to_WordPoly(c.a), to_WordPoly(c.b), p, *k), ok);
+                EXPECT_EQ(polygcd::text(x), text(expected));
+            }
+        }
+    }
+    EXPECT_GT(stopped, 10);
+    EXPECT_GT(through, 10);
+}
+
+TEST(WordEuklid, TheLibraryFormKeepsItsContractOnEveryModulus) {
+    SetSeed(to_ZZ(11));
+    // 2^127 - 1 is wider than a word, so the big-integer loop runs.
+    for (const char *p : {"7", "9223372036854775783", "170141183460469231731687303715884105727"}) {
+        ZZ_p::init(conv<ZZ>(p));
+        const ZZ_pX g = random_ZZ_pX(4), a = g * random_ZZ_pX(30), b = g * random_ZZ_pX(20);
+        ZZ_pX expected;
+        ASSERT_TRUE(reference_euklid(expected, a, b));
+        EXPECT_EQ(euklid(a, b), expected) << p;
+    }
+}
+
+TEST(WordText, WritesTheBytesOfTheLibrarysOutput) {
+    SetSeed(to_ZZ(12));
+    for (std::uint64_t p : {2UL, 7UL, 2147483647UL, 9223372036854775783UL}) {
+        ZZ_p::init(conv<ZZ>(static_cast<unsigned long>(p)));
+        std::vector<ZZ_pX> polys = {ZZ_pX(), ZZ_pX(1), ZZ_pX(-1), random_ZZ_pX(200)};
+        // Edge values: 0 inside, p - 1 and 2^63 - 26 (reduced) on top.
+        ZZ_pX edges;
+        SetCoeff(edges, 3, 0);
+        SetCoeff(edges, 2, -1);
+        SetCoeff(edges, 4, conv<ZZ_p>(conv<ZZ>("9223372036854775782")));
+        SetCoeff(edges, 5, -1);
+        polys.push_back(edges);
+        for (const ZZ_pX &x : polys)
+            EXPECT_EQ(polygcd::text(to_WordPoly(x)), text(x));
+    }
+}
+
+TEST(WordMod, PrimalityAgreesWithTheLibrary) {
+    SetSeed(to_ZZ(13));
+    std::vector<std::uint64_t> n = {0, 1, 2, 3, 4, 25, 561, 3215031751, 4759123141,
+                                    // strong pseudoprimes to several small bases
+                                    3825123056546413051UL,
+                                    9223372036854775783UL, 9223372036854775807UL};
+    for (std::uint64_t p : boundary_primes()) {
+        n.push_back(p);
+        n.push_back(p + 2);
+    }
+    for (int i = 0; i < 2000; ++i)
+        n.push_back(conv<unsigned long>(RandomBits_ZZ(1 + i % 63)) | 1);
+    for (std::uint64_t x : n)
+        EXPECT_EQ(is_prime(x), ProbPrime(conv<ZZ>(static_cast<unsigned long>(x)))) << x;
+}
+
+TEST(WordMod, InverseOrNone) {
+    std::uint64_t x = 0;
+    ASSERT_TRUE(inv_mod(x, 2, 7));
+    EXPECT_EQ(x, 4U);
+    ASSERT_TRUE(inv_mod(x, 9223372036854775782UL, 9223372036854775783UL));
+    EXPECT_EQ(mul_mod(x, 9223372036854775782UL, 9223372036854775783UL), 1U);
+    EXPECT_FALSE(inv_mod(x, 2, 6));
+    EXPECT_FALSE(inv_mod(x, 0, 7));
+}
+
+// The first line's two paths give the same monic GCD: NTL's zz_pX for primes
+// below 2^60, its ZZ_pX otherwise.
+TEST(LibraryGcd, WordAndBigIntegerPathsAgree) {
+    SetSeed(to_ZZ(14));
+    for (std::uint64_t p : boundary_primes()) {
+        ZZ_p::init(conv<ZZ>(static_cast<unsigned long>(p)));
+        const ZZ_pX g = random_ZZ_pX(6), a = g * random_ZZ_pX(80), b = g * random_ZZ_pX(50);
+        EXPECT_EQ(polygcd::text(library_gcd(to_WordPoly(a), to_WordPoly(b), p)), text(GCD(a, b)))
+            << p;
+        EXPECT_EQ(uses_word_library(p), p < (std::uint64_t{1} << 60)) << p;
+    }
+    EXPECT_FALSE(uses_word_library(6));
+}
+
+} // namespace
