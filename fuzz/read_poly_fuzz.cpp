@@ -1,7 +1,8 @@
 // libFuzzer target for the polynomial reader. The first byte picks the
 // modulus (small, composite, 31-bit, 63-bit, wider than a word); the rest is
 // the text. Any text must give either a well-formed polynomial, read up to
-// and including its "]", or one of the reader's two errors.
+// and including its "]", or one of the reader's two errors; under a
+// word-size modulus, reading into words (as polygcd does) must agree.
 #include "membuf.h"
 #include "polytext.h"
 
@@ -51,6 +52,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (e != ReadError::none) {
         check(e == ReadError::bad_vector || e == ReadError::bad_zz);
         check(IsZero(x));
+        if (NumBits(ZZ_p::modulus()) <= 63) {
+            MemoryBuffer words_in(text, length);
+            WordPoly w = {1};
+            check(read_poly(w, words_in, conv<unsigned long>(ZZ_p::modulus())) == e);
+            check(w == WordPoly{1}); // left as it was
+        }
         return 0;
     }
 
@@ -67,5 +74,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     MemoryBuffer back(again.data(), again.size());
     ZZ_pX y;
     check(read_poly(y, back) == ReadError::none && y == x);
+
+    // Under a word-size modulus, polygcd reads into words: the same bytes
+    // consumed, the same polynomial, and the writer prints what the library does.
+    if (NumBits(ZZ_p::modulus()) <= 63) {
+        const auto p = conv<unsigned long>(ZZ_p::modulus());
+        MemoryBuffer words_in(text, length);
+        WordPoly w;
+        check(read_poly(w, words_in, p) == ReadError::none);
+        check(words_in.in_avail() == buf.in_avail());
+        check(w.empty() || w.back() != 0);
+        for (std::uint64_t c : w)
+            check(c < p);
+        check(polygcd::text(w) == again);
+    }
     return 0;
 }
