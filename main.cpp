@@ -12,7 +12,6 @@
 
 #include <cstdint>
 #include <iostream>
-#include <string>
 
 using namespace NTL;
 using namespace polygcd;
@@ -26,9 +25,8 @@ void read_or_fail(WordPoly &x, std::streambuf &in, std::uint64_t p) {
 }
 
 void print_or_fail(const WordPoly &x) {
-    std::string line = text(x);
-    line += '\n';
-    std::cout.write(line.data(), static_cast<std::streamsize>(line.size())) << std::flush;
+    write(std::cout, x);
+    std::cout << '\n' << std::flush;
     if (!std::cout)
         fail("error writing standard output");
 }

@@ -34,11 +34,23 @@ bool uses_word_library(std::uint64_t p) {
 }
 
 WordPoly library_gcd(const WordPoly &a, const WordPoly &b, std::uint64_t p) {
+    // The library's copies of the inputs go before the result is converted,
+    // so at most three polynomials of the library's are alive at once.
     if (uses_word_library(p)) {
         zz_p::init(static_cast<long>(p));
-        return to_WordPoly(GCD(to_zz_pX(a), to_zz_pX(b)));
+        zz_pX x;
+        {
+            const zz_pX a1 = to_zz_pX(a), b1 = to_zz_pX(b);
+            GCD(x, a1, b1);
+        }
+        return to_WordPoly(x);
     }
-    return polygcd::to_WordPoly(GCD(to_ZZ_pX(a), to_ZZ_pX(b)));
+    ZZ_pX x;
+    {
+        const ZZ_pX a1 = to_ZZ_pX(a), b1 = to_ZZ_pX(b);
+        GCD(x, a1, b1);
+    }
+    return polygcd::to_WordPoly(x);
 }
 
 } // namespace polygcd

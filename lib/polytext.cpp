@@ -120,7 +120,8 @@ ReadError read_poly(WordPoly &x, std::streambuf &in, std::uint64_t p) {
     if (e != ReadError::none)
         return e;
     normalize(t);
-    t.shrink_to_fit();
+    if (t.capacity() > t.size() + t.size() / 4)
+        t.shrink_to_fit();
     swap(x, t);
     return ReadError::none;
 }

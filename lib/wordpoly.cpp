@@ -1,6 +1,7 @@
 #include "wordpoly.h"
 
 #include <charconv>
+#include <sstream>
 
 using namespace NTL;
 
@@ -42,25 +43,29 @@ WordPoly to_WordPoly(const ZZ_pX &a) {
     return x;
 }
 
-void append_text(std::string &out, const WordPoly &x) {
-    // 19 digits and a blank per coefficient at most, reserved once.
-    const std::size_t start = out.size();
-    out.resize(start + 2 + 20 * x.size());
-    char *p = out.data() + start;
+void write(std::ostream &out, const WordPoly &x) {
+    // A coefficient takes at most 19 digits and a blank.
+    constexpr std::size_t size = 1 << 16, room = 21;
+    char buffer[size];
+    char *p = buffer;
     *p++ = '[';
     for (std::size_t i = 0; i < x.size(); ++i) {
+        if (p + room > buffer + size) {
+            out.write(buffer, p - buffer);
+            p = buffer;
+        }
         if (i != 0)
             *p++ = ' ';
-        p = std::to_chars(p, p + 20, x[i]).ptr;
+        p = std::to_chars(p, p + room, x[i]).ptr;
     }
     *p++ = ']';
-    out.resize(static_cast<std::size_t>(p - out.data()));
+    out.write(buffer, p - buffer);
 }
 
 std::string text(const WordPoly &x) {
-    std::string s;
-    append_text(s, x);
-    return s;
+    std::ostringstream s;
+    write(s, x);
+    return s.str();
 }
 
 } // namespace polygcd

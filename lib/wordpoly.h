@@ -5,6 +5,7 @@
 #include <NTL/ZZ_pX.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,9 +28,10 @@ void conv(WordPoly &x, const NTL::ZZ_pX &a);
 NTL::ZZ_pX to_ZZ_pX(const WordPoly &a);
 WordPoly to_WordPoly(const NTL::ZZ_pX &a);
 
-// Appends x to out in the library's text form, byte for byte what its <<
-// writes for the same polynomial: "[c0 c1 ... cn]", or "[]" for zero.
-void append_text(std::string &out, const WordPoly &x);
+// Writes x to out in the library's text form, byte for byte what its <<
+// writes for the same polynomial: "[c0 c1 ... cn]", or "[]" for zero. The
+// text goes out in pieces of 64 KiB, so it takes no memory in proportion to x.
+void write(std::ostream &out, const WordPoly &x);
 
 // x's text form.
 std::string text(const WordPoly &x);
