@@ -38,6 +38,18 @@ std::string many_coefficients(long n) {
     return s + "] [1 1]\n";
 }
 
+// One polynomial of n coefficients below p, and the zero polynomial: the
+// run holds every word of the first a few times over.
+std::string one_polynomial_and_zero(long n) {
+    std::string s = "2147483647 [";
+    const std::string pool = digits(n + 16, 3);
+    for (long i = 0; i < n; ++i) {
+        s += pool.substr(static_cast<std::size_t>(i), 9);
+        s += ' ';
+    }
+    return s + "] []\n";
+}
+
 std::string white_space(long n) {
     std::string gap;
     for (long i = 0; i < n; ++i)
@@ -82,6 +94,10 @@ void ManyCoefficients(benchmark::State &state) {
     run_polygcd(state, many_coefficients(state.range(0)));
 }
 
+void OnePolynomialAndZero(benchmark::State &state) {
+    run_polygcd(state, one_polynomial_and_zero(state.range(0)));
+}
+
 void WhiteSpaceBetweenTokens(benchmark::State &state) {
     run_polygcd(state, white_space(state.range(0)));
 }
@@ -96,6 +112,7 @@ void sizes(benchmark::internal::Benchmark *b) {
 
 BENCHMARK(OneBigCoefficient)->Apply(sizes);
 BENCHMARK(ManyCoefficients)->Apply(sizes);
+BENCHMARK(OnePolynomialAndZero)->Apply(sizes);
 BENCHMARK(WhiteSpaceBetweenTokens)->Apply(sizes);
 
 BENCHMARK_MAIN();

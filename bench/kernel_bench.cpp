@@ -1,0 +1,180 @@
+// euklid on words, per kernel: against FLINT's classical Euclid
+// (nmod_poly_gcd_euclidean) and NTL's classical Euclid on its word-size
+// zz_pX (PlainGCD), side by side; and against the ceiling, the cost of its
+// (n - 1)^2 multiply-subtracts at the kernel's speed on a row that stays in
+// the first-level cache.
+#include "compare.h"
+#include "euklid.h"
+#include "kernel.h"
+#include "wordmod.h"
+
+#include <NTL/lzz_pX.h>
+#include <benchmark/benchmark.h>
+#if defined(POLYGCD_HAVE_FLINT)
+#include <flint/nmod_poly.h>
+#endif
+
+#include <random>
+
+using namespace NTL;
+using namespace polygcd;
+
+namespace {
+
+// The moduli, by index: 2^31 - 1, 2^60 - 93 and 2^63 - 25, all prime.
+constexpr std::uint64_t moduli[] = {2147483647, (std::uint64_t{1} << 60) - 93,
+                                    (std::uint64_t{1} << 63) - 25};
+
+// Kernels by index into built_kernels(); one the processor lacks is skipped.
+const Kernel *kernel_or_skip(benchmark::State &state, long index) {
+    const auto &kernels = built_kernels();
+    const Kernel *k = index < static_cast<long>(kernels.size()) ? kernels[index] : nullptr;
+    if (k == nullptr || find_kernel(k->name) == nullptr) {
+        state.SkipWithError("this processor cannot run the kernel");
+        return nullptr;
+    }
+    state.SetLabel(k->name);
+    return k;
+}
+
+std::pair<WordPoly, WordPoly> random_pair(long n, std::uint64_t p) {
+    std::mt19937_64 rng(static_cast<std::uint64_t>(n) * 31 + p);
+    WordPoly a(static_cast<std::size_t>(n)), b(static_cast<std::size_t>(n));
+    for (auto &c : a)
+        c = rng() % p;
+    for (auto &c : b)
+        c = rng() % p;
+    normalize(a);
+    normalize(b);
+    return {a, b};
+}
+
+// Seconds per multiply-subtract of k's fused row update on a 512-word row.
+double row_cost(const Kernel &k, std::uint64_t p) {
+    const std::size_t n = 512;
+    WordPoly r(n), b(n + 1);
+    std::mt19937_64 rng(p);
+    for (auto &c : r)
+        c = rng() % p;
+    for (auto &c : b)
+        c = rng() % p;
+    const std::uint64_t q1 = rng() % p, q0 = rng() % p;
+    const std::uint64_t q1s = shoup(q1, p), q0s = shoup(q0, p);
+    const int calls = 4000;
+    double best = 1e9;
+    for (int round = 0; round < 5; ++round) {
+        const double t0 = thread_seconds();
+        for (int i = 0; i < calls; ++i)
+            k.submul2(r.data(), b.data(), b.data() + 1, n, q1, q1s, q0, q0s, p);
+        benchmark::DoNotOptimize(r.data());
+        best = std::min(best, (thread_seconds() - t0) / (2.0 * n * calls));
+    }
+    return best;
+}
+
+void KernelRow(benchmark::State &state) {
+    const Kernel *k = kernel_or_skip(state, state.range(0));
+    if (k == nullptr)
+        return;
+    const std::uint64_t p = moduli[state.range(1)];
+    double cost = 0;
+    for (auto _ : state)
+        cost = row_cost(*k, p);
+    state.counters["ns_per_op"] = cost * 1e9;
+}
+
+void EuklidCeiling(benchmark::State &state) {
+    const Kernel *k = kernel_or_skip(state, state.range(2));
+    if (k == nullptr)
+        return;
+    const long n = state.range(0);
+    const std::uint64_t p = moduli[state.range(1)];
+    const auto [a, b] = random_pair(n, p);
+    const double ceiling = static_cast<double>(n - 1) * static_cast<double>(n - 1) *
+                           row_cost(kernel_for(*k, p), p);
+    double total = 0;
+    for (auto _ : state) {
+        WordPoly x;
+        const double t0 = thread_seconds();
+        euklid(x, a, b, p, *k);
+        const double t = thread_seconds() - t0;
+        total += t;
+        state.SetIterationTime(t);
+    }
+    state.counters["ceiling_s"] = ceiling;
+    state.counters["x_ceiling"] = total / static_cast<double>(state.iterations()) / ceiling;
+}
+
+void EuklidVsPlainGCD(benchmark::State &state) {
+    const Kernel *k = kernel_or_skip(state, state.range(2));
+    if (k == nullptr)
+        return;
+    const long n = state.range(0);
+    const std::uint64_t p = moduli[state.range(1)];
+    if (p >= (std::uint64_t{1} << NTL_SP_NBITS)) {
+        state.SkipWithError("p is above NTL's word-size moduli");
+        return;
+    }
+    const auto [a, b] = random_pair(n, p);
+    zz_p::init(static_cast<long>(p));
+    zz_pX a1, b1, y;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        SetCoeff(a1, static_cast<long>(i), static_cast<long>(a[i]));
+    for (std::size_t i = 0; i < b.size(); ++i)
+        SetCoeff(b1, static_cast<long>(i), static_cast<long>(b[i]));
+    WordPoly x;
+    compare(
+        state, "euklid", [&] { euklid(x, a, b, p, *k); }, "PlainGCD",
+        [&] { PlainGCD(y, a1, b1); });
+}
+
+#if defined(POLYGCD_HAVE_FLINT)
+void EuklidVsFlint(benchmark::State &state) {
+    const Kernel *k = kernel_or_skip(state, state.range(2));
+    if (k == nullptr)
+        return;
+    const long n = state.range(0);
+    const std::uint64_t p = moduli[state.range(1)];
+    const auto [a, b] = random_pair(n, p);
+    nmod_poly_t fa, fb, fy;
+    nmod_poly_init(fa, p);
+    nmod_poly_init(fb, p);
+    nmod_poly_init(fy, p);
+    for (std::size_t i = 0; i < a.size(); ++i)
+        nmod_poly_set_coeff_ui(fa, static_cast<slong>(i), a[i]);
+    for (std::size_t i = 0; i < b.size(); ++i)
+        nmod_poly_set_coeff_ui(fb, static_cast<slong>(i), b[i]);
+    WordPoly x;
+    compare(
+        state, "euklid", [&] { euklid(x, a, b, p, *k); }, "flint",
+        [&] { nmod_poly_gcd_euclidean(fy, fa, fb); });
+    nmod_poly_clear(fa);
+    nmod_poly_clear(fb);
+    nmod_poly_clear(fy);
+}
+#endif
+
+void kernels_and_moduli(benchmark::internal::Benchmark *b) {
+    b->ArgNames({"kernel", "p"});
+    for (long k = 0; k < static_cast<long>(built_kernels().size()); ++k)
+        for (long p = 0; p < 3; ++p)
+            b->Args({k, p});
+}
+
+void sizes_moduli_kernels(benchmark::internal::Benchmark *b) {
+    b->ArgNames({"n", "p", "kernel"});
+    for (long p = 0; p < 3; ++p)
+        for (long n : {1000, 5000, 20000})
+            for (long k = 0; k < static_cast<long>(built_kernels().size()); ++k)
+                b->Args({n, p, k});
+    b->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
+} // namespace
+
+BENCHMARK(KernelRow)->Apply(kernels_and_moduli)->Iterations(1);
+BENCHMARK(EuklidCeiling)->Apply(sizes_moduli_kernels);
+BENCHMARK(EuklidVsPlainGCD)->Apply(sizes_moduli_kernels);
+#if defined(POLYGCD_HAVE_FLINT)
+BENCHMARK(EuklidVsFlint)->Apply(sizes_moduli_kernels);
+#endif
