@@ -35,10 +35,16 @@ With no numbers: P 2147483647, sizes 100 to 2000 step 100, 5 repetitions.
 )";
 
 // Bad arguments end the run with one line and status 2, as command-line tools do.
+// Arguments are shown with control characters escaped, so the message
+// stays one line.
 [[noreturn]] void bad_argument(const std::string &msg) {
-    std::cerr << "polygcd-sweep: " << msg << '\n';
+    std::cerr << "polygcd-sweep: " << printable_text(msg) << '\n';
     std::exit(2);
 }
+
+// The largest size the library can allocate a polynomial of: its vectors
+// stop short of NTL_OVFBND bytes.
+constexpr long max_size = NTL_OVFBND / static_cast<long>(sizeof(ZZ_p)) - 1;
 
 long parse_long(const std::string &name, const std::string &text) {
     if (text.empty())
@@ -66,7 +72,9 @@ Arguments parse_arguments(int argc, char **argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
-            std::cout << usage;
+            std::cout << usage << std::flush;
+            if (!std::cout)
+                fail("error writing standard output");
             std::exit(0);
         } else if (arg == "--seed" || arg == "--plot") {
             if (i + 1 == argc)
@@ -76,6 +84,8 @@ Arguments parse_arguments(int argc, char **argv) {
                 args.seed = parse_long("--seed", value);
                 args.seeded = true;
             } else {
+                if (value.empty())
+                    bad_argument("--plot needs a file name");
                 args.plot_file = value;
             }
         } else if (arg.size() > 1 && arg[0] == '-' && !(arg[1] >= '0' && arg[1] <= '9')) {
@@ -101,6 +111,12 @@ Arguments parse_arguments(int argc, char **argv) {
         bad_argument("MEZ1 must not be negative: " + std::to_string(args.mez1));
     if (args.mez2 < 0)
         bad_argument("MEZ2 must not be negative: " + std::to_string(args.mez2));
+    if (args.mez1 > max_size)
+        bad_argument("MEZ1 is too large: " + std::to_string(args.mez1) + " (at most " +
+                     std::to_string(max_size) + ")");
+    if (args.mez2 > max_size)
+        bad_argument("MEZ2 is too large: " + std::to_string(args.mez2) + " (at most " +
+                     std::to_string(max_size) + ")");
     if (args.krok < 1)
         bad_argument("KROK must be at least 1: " + std::to_string(args.krok));
     if (!args.plot_file.empty() && !plottable(args.plot_file))
@@ -130,7 +146,7 @@ int main(int argc, char **argv) {
                                       std::to_string(args.opak) + " GCDs per size";
             const std::string error = plot(rows, args.plot_file, title);
             if (!error.empty())
-                fail(("polygcd-sweep: " + error).c_str());
+                fail(("polygcd-sweep: " + printable_text(error)).c_str());
         }
     } catch (...) {
         fail_current_exception();

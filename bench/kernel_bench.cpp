@@ -83,7 +83,7 @@ void KernelRow(benchmark::State &state) {
     state.counters["ns_per_op"] = cost * 1e9;
 }
 
-void EuklidCeiling(benchmark::State &state) {
+void WordEuklidCeiling(benchmark::State &state) {
     const Kernel *k = kernel_or_skip(state, state.range(2));
     if (k == nullptr)
         return;
@@ -105,7 +105,7 @@ void EuklidCeiling(benchmark::State &state) {
     state.counters["x_ceiling"] = total / static_cast<double>(state.iterations()) / ceiling;
 }
 
-void EuklidVsPlainGCD(benchmark::State &state) {
+void WordEuklidVsPlainGCD(benchmark::State &state) {
     const Kernel *k = kernel_or_skip(state, state.range(2));
     if (k == nullptr)
         return;
@@ -129,7 +129,7 @@ void EuklidVsPlainGCD(benchmark::State &state) {
 }
 
 #if defined(POLYGCD_HAVE_FLINT)
-void EuklidVsFlint(benchmark::State &state) {
+void WordEuklidVsFlint(benchmark::State &state) {
     const Kernel *k = kernel_or_skip(state, state.range(2));
     if (k == nullptr)
         return;
@@ -173,8 +173,8 @@ void sizes_moduli_kernels(benchmark::internal::Benchmark *b) {
 } // namespace
 
 BENCHMARK(KernelRow)->Apply(kernels_and_moduli)->Iterations(1);
-BENCHMARK(EuklidCeiling)->Apply(sizes_moduli_kernels);
-BENCHMARK(EuklidVsPlainGCD)->Apply(sizes_moduli_kernels);
+BENCHMARK(WordEuklidCeiling)->Apply(sizes_moduli_kernels);
+BENCHMARK(WordEuklidVsPlainGCD)->Apply(sizes_moduli_kernels);
 #if defined(POLYGCD_HAVE_FLINT)
-BENCHMARK(EuklidVsFlint)->Apply(sizes_moduli_kernels);
+BENCHMARK(WordEuklidVsFlint)->Apply(sizes_moduli_kernels);
 #endif

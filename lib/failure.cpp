@@ -2,6 +2,7 @@
 
 #include <NTL/tools.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +21,37 @@ void fail(const char *msg) {
     // _Exit, not exit: the library may be mid-operation, so no destructors
     // or atexit handlers run, and unflushed partial output is discarded.
     std::_Exit(1);
+}
+
+std::string printable_text(const std::string &text) {
+    static const char hex[] = "0123456789abcdef";
+    const bool has_control =
+        std::any_of(text.begin(), text.end(), [](char c) {
+            return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+        });
+    if (!has_control)
+        return text;
+    std::string out;
+    for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        switch (c) {
+        case '\n': out += "\\n"; break;
+        case '\t': out += "\\t"; break;
+        case '\r': out += "\\r"; break;
+        case '\v': out += "\\v"; break;
+        case '\f': out += "\\f"; break;
+        case '\\': out += "\\\\"; break;
+        default:
+            if (u < 0x20 || u == 0x7f) {
+                out += "\\x";
+                out += hex[u >> 4];
+                out += hex[u & 15];
+            } else {
+                out += c;
+            }
+        }
+    }
+    return out;
 }
 
 namespace {

@@ -2,6 +2,8 @@
 // on standard error and exit status 1, never an abort.
 #pragma once
 
+#include <string>
+
 namespace polygcd {
 
 // Writes msg (without any trailing newlines it carries) and one newline to
@@ -9,6 +11,11 @@ namespace polygcd {
 // flushed stays on standard output; anything still buffered is dropped, so no
 // half-written result appears.
 [[noreturn]] void fail(const char *msg);
+
+// text as it may appear inside a one-line message: control characters are
+// written as C writes them in a string literal (\n, \t, \x1b, ...), and a
+// backslash that would then be ambiguous as \\.
+std::string printable_text(const std::string &text);
 
 // Routes the number library's errors through fail(). The library either
 // throws (when built with exceptions) or reports through its callbacks and

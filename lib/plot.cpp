@@ -1,10 +1,12 @@
 #include "plot.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
+#include <csignal>
 #include <cstring>
-#include <fstream>
+#include <fcntl.h>
+#include <poll.h>
+#include <sstream>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -15,28 +17,6 @@ extern char **environ;
 namespace polygcd {
 
 namespace {
-
-// The script reads everything that varies from its arguments:
-// ARG1 output file, ARG2 data file, ARG3 "svg" or "png", ARG4 title.
-constexpr const char *script = R"gp(set encoding utf8
-if (ARG3 eq "svg") {
-    set terminal svg size 640,400 font "sans,12" noenhanced background "white"
-} else {
-    set terminal pngcairo size 640,400 font "sans,10" noenhanced
-}
-set output ARG1
-set title ARG4
-set xlabel "size (coefficients per polynomial)"
-set ylabel "seconds"
-set key off
-set grid
-# One size, or times that are all zero, would leave an empty range.
-stats ARG2 using 1 name "X" nooutput
-stats ARG2 using 2 name "Y" nooutput
-if (X_min == X_max) { set xrange [X_min - 1 : X_max + 1] }
-if (Y_max == 0) { set yrange [0:1e-6] } else { set yrange [0:*] }
-plot ARG2 using 1:2 with linespoints pointtype 7 pointsize 0.8 linewidth 1.5
-)gp";
 
 bool ends_with(const std::string &s, const char *suffix) {
     const std::size_t n = std::strlen(suffix);
@@ -50,23 +30,308 @@ std::string directory_of(const std::string &file) {
     return slash == 0 ? "/" : file.substr(0, slash);
 }
 
-// Removes the scratch files whatever way plot() returns.
-struct Scratch {
-    std::vector<std::string> files;
-    ~Scratch() {
-        for (const std::string &f : files)
-            std::remove(f.c_str());
+// A gnuplot string literal: single quotes, which take no escapes but a
+// doubled quote. Control characters, which would end the command, go.
+std::string quoted(const std::string &s) {
+    std::string q = "'";
+    for (char c : s) {
+        if (c == '\'')
+            q += "''";
+        else if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f)
+            q += c;
+    }
+    return q + "'";
+}
+
+// The whole script, data included as a datablock. The output is gnuplot's
+// standard output, its default. No "set encoding": without a locale gnuplot
+// would warn on it, and every text here is ASCII.
+std::string script(const PlotSpec &spec, bool svg) {
+    std::ostringstream s;
+    s.precision(9);
+    if (svg)
+        s << "set terminal svg size 640,400 font 'sans,12' noenhanced background 'white'\n";
+    else
+        s << "set terminal pngcairo size 640,400 font 'sans,10' noenhanced\n";
+    s << "set title " << quoted(spec.title) << "\n"
+      << "set xlabel 'size (coefficients per polynomial)'\n"
+      << "set ylabel 'seconds'\n"
+      << "set grid\n";
+    if (spec.curves.size() > 1)
+        s << "set key top left\n";
+    else
+        s << "set key off\n";
+
+    // The ranges are set here: one size, or times that are all zero, would
+    // leave gnuplot an empty range and a warning.
+    const auto [min_size, max_size] = std::minmax_element(spec.sizes.begin(), spec.sizes.end());
+    double max_seconds = 0, min_positive = 0;
+    for (const Curve &c : spec.curves)
+        for (double t : c.seconds) {
+            max_seconds = std::max(max_seconds, t);
+            if (t > 0 && (min_positive == 0 || t < min_positive))
+                min_positive = t;
+        }
+    if (spec.log) {
+        s << "set logscale xy\n";
+        s << "set xrange [" << std::max(*min_size, 1L) / 1.25 << ":" << *max_size * 1.25
+          << "]\n";
+        if (min_positive == 0)
+            s << "set yrange [1e-7:1e-5]\n";
+        else
+            s << "set yrange [" << min_positive / 1.5 << ":" << max_seconds * 1.5 << "]\n";
+    } else {
+        if (*min_size == *max_size)
+            s << "set xrange [" << *min_size - 1 << ":" << *max_size + 1 << "]\n";
+        if (max_seconds == 0)
+            s << "set yrange [0:1e-6]\n";
+        else
+            s << "set yrange [0:*]\n";
+    }
+
+    // A point that logarithmic axes cannot show is NaN, which gnuplot skips.
+    s << "$data << EOD\n";
+    for (std::size_t i = 0; i < spec.sizes.size(); ++i) {
+        const bool size_ok = !spec.log || spec.sizes[i] > 0;
+        s << spec.sizes[i];
+        for (const Curve &c : spec.curves) {
+            const double t = c.seconds[i];
+            if (size_ok && (!spec.log || t > 0))
+                s << ' ' << t;
+            else
+                s << " NaN";
+        }
+        s << '\n';
+    }
+    s << "EOD\n";
+    s << "plot ";
+    for (std::size_t k = 0; k < spec.curves.size(); ++k)
+        s << (k ? ", " : "") << "$data using 1:" << k + 2
+          << " with linespoints pointtype 7 pointsize 0.8 linewidth 1.5 title "
+          << quoted(spec.curves[k].name);
+    s << "\n";
+    return s.str();
+}
+
+// What a signal handler needs to clean up: the gnuplot child and the scratch
+// image. Set only while the handlers are installed, with the signals blocked.
+volatile pid_t plot_child = 0;
+char plot_scratch[4096];
+volatile sig_atomic_t plot_scratch_set = 0;
+
+constexpr int stop_signals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Only async-signal-safe calls: stop gnuplot, remove the scratch file, then
+// end as the signal would have (it is raised again once this returns).
+void on_stop_signal(int sig) {
+    if (plot_child > 0)
+        kill(plot_child, SIGTERM);
+    if (plot_scratch_set)
+        unlink(plot_scratch);
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+// Installs the handlers for the life of a plot; they are restored after.
+struct SignalGuard {
+    struct sigaction saved[3] = {};
+    struct sigaction saved_pipe = {};
+    SignalGuard() {
+        struct sigaction sa = {};
+        sa.sa_handler = on_stop_signal;
+        sigemptyset(&sa.sa_mask);
+        for (int i = 0; i < 3; ++i)
+            sigaction(stop_signals[i], &sa, &saved[i]);
+        // gnuplot may die before it has read the whole script: that is a
+        // failed write (EPIPE), not the end of this program.
+        struct sigaction ignore = {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGPIPE, &ignore, &saved_pipe);
+    }
+    ~SignalGuard() {
+        sigset_t set = blocked();
+        sigprocmask(SIG_BLOCK, &set, nullptr);
+        plot_child = 0;
+        plot_scratch_set = 0;
+        for (int i = 0; i < 3; ++i)
+            sigaction(stop_signals[i], &saved[i], nullptr);
+        sigaction(SIGPIPE, &saved_pipe, nullptr);
+        sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    }
+    static sigset_t blocked() {
+        sigset_t set;
+        sigemptyset(&set);
+        for (int s : stop_signals)
+            sigaddset(&set, s);
+        return set;
     }
 };
 
-bool make_scratch(Scratch &scratch, std::string templ, int suffix_length, std::string &name) {
-    int fd = mkstemps(templ.data(), suffix_length);
-    if (fd < 0)
-        return false;
-    close(fd);
-    name = templ;
-    scratch.files.push_back(name);
+// Runs with the stop signals blocked, so that a handler never sees half of
+// a change to what it cleans up.
+template <class F> auto with_signals_blocked(F f) {
+    const sigset_t set = SignalGuard::blocked();
+    sigset_t old;
+    sigprocmask(SIG_BLOCK, &set, &old);
+    auto result = f();
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+    return result;
+}
+
+bool write_all(int fd, const char *data, std::size_t n) {
+    while (n > 0) {
+        const ssize_t w = write(fd, data, n);
+        if (w < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += w;
+        n -= static_cast<std::size_t>(w);
+    }
     return true;
+}
+
+struct Pipe {
+    int fd[2] = {-1, -1};
+    ~Pipe() {
+        for (int f : fd)
+            if (f >= 0)
+                close(f);
+    }
+    void close_end(int i) {
+        if (fd[i] >= 0)
+            close(fd[i]);
+        fd[i] = -1;
+    }
+};
+
+// The first line of gnuplot's complaints, for a one-line message.
+std::string first_line(const std::string &text) {
+    std::size_t start = text.find_first_not_of(" \t\r\n");
+    if (start == std::string::npos)
+        return "";
+    std::string line = text.substr(start, text.find('\n', start) - start);
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\r'))
+        line.pop_back();
+    return line;
+}
+
+// Runs gnuplot on the script and copies its standard output into out.
+// Returns "" or the reason it failed; write_error is set when the failure
+// was writing out (errno kept in it).
+std::string run_gnuplot(const std::string &text, int out, int &write_error) {
+    Pipe in, image, errors;
+    if (pipe2(in.fd, O_CLOEXEC) != 0 || pipe2(image.fd, O_CLOEXEC) != 0 ||
+        pipe2(errors.fd, O_CLOEXEC) != 0)
+        return std::string("cannot run gnuplot: ") + std::strerror(errno);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in.fd[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, image.fd[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, errors.fd[1], 2);
+    // gnuplot starts with default signal handling and nothing blocked.
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t defaults, none;
+    sigemptyset(&defaults);
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
+        sigaddset(&defaults, s);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+    const char *argv[] = {"gnuplot", "--default-settings", nullptr};
+    const int spawned = with_signals_blocked([&] {
+        pid_t pid = 0;
+        const int e = posix_spawnp(&pid, "gnuplot", &actions, &attr,
+                                   const_cast<char **>(argv), environ);
+        if (e == 0)
+            plot_child = pid;
+        return e;
+    });
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    if (spawned != 0)
+        return std::string("cannot run gnuplot: ") + std::strerror(spawned);
+    const pid_t pid = plot_child;
+    in.close_end(0);
+    image.close_end(1);
+    errors.close_end(1);
+    fcntl(in.fd[1], F_SETFL, O_NONBLOCK);
+
+    // Feed the script, copy the image and gather the complaints at once, so
+    // that no pipe fills while gnuplot waits on another.
+    std::size_t fed = 0;
+    std::string complaints;
+    bool image_open = true, errors_open = true;
+    write_error = 0;
+    char buffer[1 << 16];
+    while (image_open || errors_open) {
+        pollfd fds[3];
+        nfds_t n = 0;
+        int image_at = -1, errors_at = -1, in_at = -1;
+        if (image_open) {
+            fds[n] = {image.fd[0], POLLIN, 0};
+            image_at = static_cast<int>(n++);
+        }
+        if (errors_open) {
+            fds[n] = {errors.fd[0], POLLIN, 0};
+            errors_at = static_cast<int>(n++);
+        }
+        if (in.fd[1] >= 0) {
+            fds[n] = {in.fd[1], POLLOUT, 0};
+            in_at = static_cast<int>(n++);
+        }
+        if (poll(fds, n, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        if (in_at >= 0 && fds[in_at].revents != 0) {
+            const ssize_t w = write(in.fd[1], text.data() + fed, text.size() - fed);
+            if (w > 0)
+                fed += static_cast<std::size_t>(w);
+            if ((w < 0 && errno != EAGAIN && errno != EINTR) || fed == text.size())
+                in.close_end(1); // all fed, or gnuplot has stopped reading
+        }
+        if (image_at >= 0 && fds[image_at].revents != 0) {
+            const ssize_t r = read(image.fd[0], buffer, sizeof buffer);
+            if (r > 0 && write_error == 0 && !write_all(out, buffer, static_cast<std::size_t>(r)))
+                write_error = errno;
+            if (r == 0 || (r < 0 && errno != EINTR))
+                image_open = false;
+            if (write_error != 0)
+                break;
+        }
+        if (errors_at >= 0 && fds[errors_at].revents != 0) {
+            const ssize_t r = read(errors.fd[0], buffer, sizeof buffer);
+            if (r > 0 && complaints.size() < (1 << 16))
+                complaints.append(buffer, static_cast<std::size_t>(r));
+            if (r == 0 || (r < 0 && errno != EINTR))
+                errors_open = false;
+        }
+    }
+    if (write_error != 0)
+        kill(pid, SIGTERM);
+    in.close_end(1);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    with_signals_blocked([] { return plot_child = 0; });
+    if (write_error != 0)
+        return "";
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        const std::string line = first_line(complaints);
+        if (!line.empty())
+            return "gnuplot failed: " + line;
+        if (WIFSIGNALED(status))
+            return "gnuplot failed: ended by signal " + std::to_string(WTERMSIG(status));
+        return "gnuplot failed: exit status " + std::to_string(WEXITSTATUS(status));
+    }
+    return "";
 }
 
 } // namespace
@@ -75,53 +340,84 @@ bool plottable(const std::string &file) {
     return ends_with(file, ".svg") || ends_with(file, ".png");
 }
 
-std::string plot(const std::vector<Timing> &rows, const std::string &file,
-                 const std::string &title) {
+std::string plot(const PlotSpec &spec, const std::string &file) {
     if (!plottable(file))
         return "the plot file must end in .svg or .png";
-    const char *terminal = ends_with(file, ".svg") ? "svg" : "png";
+    if (spec.sizes.empty())
+        return "nothing to plot";
+    const std::string text = script(spec, ends_with(file, ".svg"));
 
-    Scratch scratch;
-    std::string script_file, data_file, image_file;
-    const char *tmp = std::getenv("TMPDIR");
-    const std::string tmpdir = tmp && *tmp ? tmp : "/tmp";
-    if (!make_scratch(scratch, tmpdir + "/polygcd-plot-XXXXXX.gp", 3, script_file) ||
-        !make_scratch(scratch, tmpdir + "/polygcd-plot-XXXXXX.dat", 4, data_file) ||
-        !make_scratch(scratch, directory_of(file) + "/.polygcd-plot-XXXXXX", 0, image_file))
-        return std::string("cannot create a scratch file: ") + std::strerror(errno);
+    SignalGuard guard;
+    std::string scratch = directory_of(file) + "/.polygcd-plot-XXXXXX";
+    const int fd = with_signals_blocked([&] {
+        const int f = mkstemp(scratch.data());
+        if (f >= 0 && scratch.size() < sizeof plot_scratch) {
+            std::memcpy(plot_scratch, scratch.c_str(), scratch.size() + 1);
+            plot_scratch_set = 1;
+        }
+        return f;
+    });
+    if (fd < 0)
+        return "cannot write " + file + ": " + std::strerror(errno);
+    const auto give_up = [&](const std::string &reason) {
+        close(fd);
+        with_signals_blocked([&] {
+            unlink(scratch.c_str());
+            return plot_scratch_set = 0;
+        });
+        return reason;
+    };
     // A scratch file is private; the finished image gets the usual permissions.
     const mode_t mask = umask(0);
     umask(mask);
-    chmod(image_file.c_str(), 0666 & ~mask);
+    fchmod(fd, 0666 & ~mask);
 
-    {
-        std::ofstream out(script_file);
-        out << script;
-        if (!out)
-            return "cannot write the plot script";
+    int write_error = 0;
+    const std::string failed = run_gnuplot(text, fd, write_error);
+    if (write_error != 0)
+        return give_up("cannot write " + file + ": " + std::strerror(write_error));
+    if (!failed.empty())
+        return give_up(failed);
+    struct stat st = {};
+    if (fstat(fd, &st) == 0 && st.st_size == 0)
+        return give_up("gnuplot failed: it wrote no image");
+    // The image is complete only once the system has it: fsync and close
+    // report what a full disk deferred.
+    if (fsync(fd) != 0 && errno != EINVAL)
+        return give_up("cannot write " + file + ": " + std::strerror(errno));
+    if (close(fd) != 0) {
+        const int e = errno;
+        with_signals_blocked([&] {
+            unlink(scratch.c_str());
+            return plot_scratch_set = 0;
+        });
+        return "cannot write " + file + ": " + std::strerror(e);
     }
-    {
-        std::ofstream data(data_file);
-        for (const Timing &row : rows)
-            data << row.size << ' ' << row.seconds << '\n';
-        if (!data)
-            return "cannot write the plot data";
-    }
-
-    const char *argv[] = {"gnuplot",         "-c",     script_file.c_str(), image_file.c_str(),
-                          data_file.c_str(), terminal, title.c_str(),       nullptr};
-    pid_t pid;
-    int err = posix_spawnp(&pid, "gnuplot", nullptr, nullptr, const_cast<char **>(argv), environ);
-    if (err != 0)
-        return std::string("cannot run gnuplot: ") + std::strerror(err);
-    int status = 0;
-    if (waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return "gnuplot failed";
-
-    if (std::rename(image_file.c_str(), file.c_str()) != 0)
+    const bool renamed = with_signals_blocked([&] {
+        const bool ok = std::rename(scratch.c_str(), file.c_str()) == 0;
+        const int e = errno;
+        if (!ok)
+            unlink(scratch.c_str());
+        plot_scratch_set = 0;
+        errno = e;
+        return ok;
+    });
+    if (!renamed)
         return "cannot write " + file + ": " + std::strerror(errno);
-    scratch.files.pop_back(); // the image is in place now
     return "";
+}
+
+std::string plot(const std::vector<Timing> &rows, const std::string &file,
+                 const std::string &title) {
+    PlotSpec spec;
+    spec.title = title;
+    Curve curve{"seconds", {}};
+    for (const Timing &row : rows) {
+        spec.sizes.push_back(row.size);
+        curve.seconds.push_back(row.seconds);
+    }
+    spec.curves.push_back(curve);
+    return plot(spec, file);
 }
 
 } // namespace polygcd

@@ -8,12 +8,33 @@
 
 namespace polygcd {
 
-// Draws seconds against size, one point per row, into file: SVG when its name
-// ends in ".svg", PNG when it ends in ".png". gnuplot receives the file name,
-// the data and the title as arguments of a fixed script, never as script text.
-// The image is written to a scratch file beside file and renamed over it only
-// once gnuplot has succeeded. Returns an empty string on success, otherwise
-// the reason it failed.
+// One curve of a plot: its name in the legend and one time per size.
+struct Curve {
+    std::string name;
+    std::vector<double> seconds;
+};
+
+struct PlotSpec {
+    std::string title;
+    std::vector<long> sizes;
+    std::vector<Curve> curves; // a legend is drawn when there is more than one
+    bool log = false;          // both axes logarithmic
+};
+
+// Draws the curves of spec, seconds against size, into file: SVG when its
+// name ends in ".svg", PNG when it ends in ".png". gnuplot, started with its
+// default settings, reads script and data on its standard input and writes
+// the image to its standard output; no name of the caller's ever reaches it.
+// The image goes to a scratch file beside file, every write checked through
+// to the close, and is renamed over file only once complete; on any failure,
+// or on SIGINT, SIGTERM or SIGHUP meanwhile, gnuplot is stopped and the
+// scratch file removed (a signal then ends the process as it would have).
+//
+// Errors come back as a one-line reason, empty on success, because the
+// program decides how a failed plot ends and words its message.
+std::string plot(const PlotSpec &spec, const std::string &file);
+
+// One curve of a sweep's rows.
 std::string plot(const std::vector<Timing> &rows, const std::string &file,
                  const std::string &title);
 

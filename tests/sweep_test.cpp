@@ -226,7 +226,8 @@ TEST(SweepPlot, UnwritableFileIsAnErrorAndLeavesNothing) {
     const ProcessResult r = run_process(
         POLYGCD_SWEEP_BIN, {"--plot", "/nonexistent/dir/sweep.svg", "7", "1", "3", "1", "1"}, "");
     EXPECT_EQ(r.exit_status, 1);
-    EXPECT_EQ(r.err.rfind("polygcd-sweep: cannot create a scratch file", 0), 0u) << r.err;
+    EXPECT_EQ(r.err, "polygcd-sweep: cannot write /nonexistent/dir/sweep.svg: No such file or "
+                     "directory\n");
 }
 
 } // namespace
