@@ -8,6 +8,7 @@
 #include <NTL/ZZ_p.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -130,6 +131,8 @@ Arguments parse_arguments(int argc, char **argv) {
 
 int main(int argc, char **argv) {
     install_error_handler();
+    // Past a file-size limit a write fails, and is reported.
+    std::signal(SIGXFSZ, SIG_IGN);
     const Arguments args = parse_arguments(argc, argv);
     try {
         ZZ_p::init(to_ZZ(args.p));

@@ -80,12 +80,65 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"9223372036854775808 [1] [1]", "", "bad modulus input\n", 1},
                     Case{"-9223372036854775809 [1] [1]", "", "bad modulus input\n", 1}));
 
-TEST(CliOutput, AFailedWriteIsAnError) {
-    // /dev/full accepts the open but fails every write.
-    const ProcessResult r =
-        run_process("/bin/sh", {"-c", std::string(POLYGCD_BIN) + " >/dev/full"}, "7 [1 2 1] [1 1]");
-    EXPECT_EQ(r.exit_status, 1);
-    EXPECT_EQ(r.err, "error writing standard output\n");
+// The streams through a shell, so that they can be broken: a command in
+// which $0 is polygcd, its result, and what polygcd must say.
+struct StreamCase {
+    const char *what;
+    const char *command;
+    int status;
+    const char *err;
+    std::string input = "7 [1 2 1] [1 1]";
+};
+
+// Two result lines of 801 bytes each.
+std::string long_lines() {
+    std::string poly = "[1";
+    for (int i = 0; i < 400; ++i)
+        poly += " 1";
+    return "7 " + poly + "] " + poly + "]";
+}
+
+void PrintTo(const StreamCase &c, std::ostream *os) { *os << c.what; }
+
+class CliStreams : public testing::TestWithParam<StreamCase> {};
+
+TEST_P(CliStreams, FailuresAreReportedAsWhatTheyAre) {
+    const StreamCase &c = GetParam();
+    const ProcessResult r = run_process("/bin/sh", {"-c", c.command, POLYGCD_BIN}, c.input);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.exit_status, c.status);
+    EXPECT_EQ(r.err, c.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliStreams,
+    testing::Values(
+        // /dev/full accepts the open but fails every write.
+        StreamCase{"a full device", "exec \"$0\" >/dev/full", 1, "error writing standard output\n"},
+        // Past the file-size limit (512 bytes) a write fails instead of
+        // killing the run.
+        StreamCase{"a file-size limit",
+                   "f=$(mktemp); (ulimit -f 1; exec \"$0\" >\"$f\"); s=$?; rm \"$f\"; exit $s", 1,
+                   "error writing standard output\n", long_lines()},
+        StreamCase{"input that is a folder", "exec \"$0\" </", 1,
+                   "error reading standard input: Is a directory\n"},
+        StreamCase{"input closed", "exec \"$0\" <&-", 1,
+                   "error reading standard input: Bad file descriptor\n"}));
+
+// A reader that has gone away: polygcd is ended by SIGPIPE, as filters are,
+// and says nothing; the shell reports that as status 128 + 13. The output is
+// far larger than a pipe holds.
+TEST(CliStreamsPipe, AClosedPipeEndsTheRunBySigpipe) {
+    std::string poly = "[";
+    for (int i = 0; i < 200000; ++i)
+        poly += "123456 ";
+    poly += "1]";
+    const ProcessResult r = run_process(
+        "/bin/sh", {"-c", "exec 3>&1; (\"$0\"; echo $? >&3) | true", POLYGCD_BIN},
+        "7 " + poly + " " + poly);
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.out, "141\n");
+    EXPECT_EQ(r.err, "");
 }
 
 TEST(CliInput, MillionDigitCoefficientIsReduced) {

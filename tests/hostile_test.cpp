@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <random>
 #include <set>
 #include <string>
@@ -183,13 +182,18 @@ class InputMaker {
     }
 };
 
+// The same inputs on every machine; fewer under the sanitizers, which slow
+// every start of the program several times over.
+#if defined(POLYGCD_SANITIZE)
+constexpr int hostile_runs = 1000;
+#else
+constexpr int hostile_runs = 3000;
+#endif
+
 TEST(HostileInput, EveryRunEndsCleanly) {
-    using clock = std::chrono::steady_clock;
-    // At most this long, whatever the build: sanitizers slow every start.
-    const auto deadline = clock::now() + std::chrono::seconds(25);
     InputMaker maker(20261216);
     int runs = 0, successes = 0;
-    for (; runs < 3000 && clock::now() < deadline; ++runs) {
+    for (; runs < hostile_runs; ++runs) {
         const std::string input = maker.next();
         const ProcessResult r = run_process(POLYGCD_BIN, {}, input);
         const std::string failure = judge(r);

@@ -99,12 +99,17 @@ TEST(Reader, ReducesModuloALargerThanWordModulus) {
     // p = 2^89 - 1, a Mersenne prime; 2^89 reads as 1 and -1 as p - 1.
     const ZZ p = power2_ZZ(89) - 1;
     ZZ_p::init(p);
-    std::string text = "[618970019642690137449562112 -1]";
+    std::string text = "[618970019642690137449562112 -1 -0 -618970019642690137449562111 7]";
     MemoryBuffer buf(text.data(), text.size());
     ZZ_pX x;
     ASSERT_EQ(read_poly(x, buf), ok);
+    ASSERT_EQ(deg(x), 4);
     EXPECT_EQ(rep(coeff(x, 0)), 1);
     EXPECT_EQ(rep(coeff(x, 1)), p - 1);
+    // -0 and -p are 0, not p.
+    EXPECT_EQ(rep(coeff(x, 2)), 0);
+    EXPECT_EQ(rep(coeff(x, 3)), 0);
+    EXPECT_EQ(rep(coeff(x, 4)), 7);
 }
 
 } // namespace

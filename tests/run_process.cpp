@@ -27,8 +27,25 @@ int scratch_file(std::string &name) {
 
 } // namespace
 
+std::vector<std::string> child_environment(const ChildSetup &setup) {
+    std::vector<std::string> env;
+    const auto name_of = [](const std::string &entry) { return entry.substr(0, entry.find('=')); };
+    for (char **e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        bool replaced = false;
+        for (const std::string &change : setup.env)
+            replaced = replaced || name_of(change) == name_of(entry);
+        if (!replaced)
+            env.push_back(entry);
+    }
+    for (const std::string &change : setup.env)
+        if (change.find('=') != std::string::npos)
+            env.push_back(change);
+    return env;
+}
+
 ProcessResult run_process(const std::string &path, const std::vector<std::string> &args,
-                          const std::string &input) {
+                          const std::string &input, const ChildSetup &setup) {
     std::string in_name, out_name, err_name;
     int in_fd = scratch_file(in_name);
     int out_fd = scratch_file(out_name);
@@ -50,8 +67,16 @@ ProcessResult run_process(const std::string &path, const std::vector<std::string
     posix_spawn_file_actions_adddup2(&actions, in_fd, 0);
     posix_spawn_file_actions_adddup2(&actions, out_fd, 1);
     posix_spawn_file_actions_adddup2(&actions, err_fd, 2);
+    if (!setup.cwd.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, setup.cwd.c_str());
+    std::vector<std::string> env = child_environment(setup);
+    std::vector<char *> envp;
+    for (std::string &e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned =
+        posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         throw std::runtime_error("cannot run " + path);

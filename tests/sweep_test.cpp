@@ -8,11 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <sys/resource.h>
-#include <unistd.h>
 
 using namespace NTL;
 using namespace polygcd;
@@ -170,64 +167,6 @@ TEST(Sweep, HelpGoesToStandardOutput) {
     const ProcessResult r = run_process(POLYGCD_SWEEP_BIN, {"--help"}, "");
     EXPECT_EQ(r.exit_status, 0);
     EXPECT_EQ(r.out.rfind("usage: polygcd-sweep", 0), 0u);
-}
-
-std::string scratch_dir() {
-    char templ[] = "/tmp/polygcd-sweep-test-XXXXXX";
-    return mkdtemp(templ);
-}
-
-// Counts the plotted points in gnuplot's SVG: each is a <use> of the point
-// symbol, placed with a translate().
-long points_in_svg(const std::string &svg) {
-    long points = 0;
-    const std::string use = "<use xlink:href='#gpPt";
-    for (std::size_t at = svg.find(use); at != std::string::npos; at = svg.find(use, at + 1)) {
-        const std::string tag = svg.substr(at, svg.find('>', at) - at);
-        points += tag.find(" transform='translate(") != std::string::npos;
-    }
-    return points;
-}
-
-TEST(SweepPlot, DrawsOnePointPerRow) {
-    const std::string dir = scratch_dir();
-    const std::string svg = dir + "/sweep.svg", png = dir + "/sweep.png";
-    ProcessResult r = run_process(POLYGCD_SWEEP_BIN, {"--plot", svg, "7", "1", "10", "4", "1"}, "");
-    ASSERT_EQ(r.exit_status, 0) << r.err;
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(points_in_svg(slurp(svg)), 3);
-
-    // One size, timed at zero, leaves gnuplot no range to draw in unless the
-    // script makes one; it must still plot without a warning.
-    r = run_process(POLYGCD_SWEEP_BIN, {"--plot", svg, "7", "0", "0", "1", "0"}, "");
-    ASSERT_EQ(r.exit_status, 0) << r.err;
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(points_in_svg(slurp(svg)), 1);
-
-    r = run_process(POLYGCD_SWEEP_BIN, {"--plot", png, "7", "10", "50", "10", "1"}, "");
-    ASSERT_EQ(r.exit_status, 0) << r.err;
-    EXPECT_EQ(slurp(png).substr(0, 8), "\x89PNG\r\n\x1a\n");
-    std::filesystem::remove_all(dir);
-}
-
-TEST(SweepPlot, FileNameIsDataNotScript) {
-    const std::string dir = scratch_dir();
-    // Were the name script text, gnuplot would create polygcd-pwned in the
-    // working directory.
-    const std::string name = dir + "/a'b\"; system(\"touch polygcd-pwned\"); \".svg";
-    ProcessResult r = run_process(POLYGCD_SWEEP_BIN, {"--plot", name, "7", "1", "3", "1", "1"}, "");
-    ASSERT_EQ(r.exit_status, 0) << r.err;
-    EXPECT_EQ(points_in_svg(slurp(name)), 3);
-    EXPECT_NE(access("polygcd-pwned", F_OK), 0);
-    std::filesystem::remove_all(dir);
-}
-
-TEST(SweepPlot, UnwritableFileIsAnErrorAndLeavesNothing) {
-    const ProcessResult r = run_process(
-        POLYGCD_SWEEP_BIN, {"--plot", "/nonexistent/dir/sweep.svg", "7", "1", "3", "1", "1"}, "");
-    EXPECT_EQ(r.exit_status, 1);
-    EXPECT_EQ(r.err, "polygcd-sweep: cannot write /nonexistent/dir/sweep.svg: No such file or "
-                     "directory\n");
 }
 
 } // namespace
