@@ -144,7 +144,14 @@ INSTANTIATE_TEST_SUITE_P(
                     BadArgs{{"--plot", "out.pdf"},
                             "the --plot file must end in .svg or .png: out.pdf"},
                     BadArgs{{"--plot", "out.svg", "7", "5", "1", "1", "1"},
-                            "nothing to plot: MEZ1 is above MEZ2"}));
+                            "nothing to plot: MEZ1 is above MEZ2"},
+                    // Sizes the library cannot allocate a polynomial of.
+                    BadArgs{{"7", "9223372036854775806", "9223372036854775807", "1", "1"},
+                            "MEZ1 is too large: 9223372036854775806 (at most 144115188075855871)"},
+                    BadArgs{{"7", "1", "144115188075855872", "1", "1"},
+                            "MEZ2 is too large: 144115188075855872 (at most 144115188075855871)"},
+                    // Every message stays one line.
+                    BadArgs{{"7\n8", "1", "2", "1", "1"}, "P is not an integer: '7\\n8'"}));
 
 TEST(Sweep, PrintsTheTableForItsArguments) {
     const ProcessResult r =
@@ -167,6 +174,13 @@ TEST(Sweep, HelpGoesToStandardOutput) {
     const ProcessResult r = run_process(POLYGCD_SWEEP_BIN, {"--help"}, "");
     EXPECT_EQ(r.exit_status, 0);
     EXPECT_EQ(r.out.rfind("usage: polygcd-sweep", 0), 0u);
+    // Help that cannot be written is a failure.
+    for (const char *redirect : {" >/dev/full", " >&-"}) {
+        const ProcessResult f = run_process(
+            "/bin/sh", {"-c", std::string("exec \"$0\" --help") + redirect, POLYGCD_SWEEP_BIN}, "");
+        EXPECT_EQ(f.exit_status, 1) << redirect;
+        EXPECT_EQ(f.err, "error writing standard output\n") << redirect;
+    }
 }
 
 } // namespace
