@@ -1,6 +1,7 @@
 // polygcd: reads a modulus p and two polynomials over the integers modulo p
-// from standard input and prints their greatest common divisor twice: first
-// the library's monic GCD, then the unnormalised result of euklid.
+// from standard input (or a file) and prints their greatest common divisor
+// twice: first the library's monic GCD, then the unnormalised result of
+// euklid.
 #include "euklid.h"
 #include "fdbuf.h"
 #include "failure.h"
@@ -10,30 +11,101 @@
 #include "wordpoly.h"
 
 #include <NTL/ZZ_p.h>
+#include <NTL/version.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <iostream>
 #include <string>
+#include <vector>
 
 using namespace NTL;
 using namespace polygcd;
 
 namespace {
 
+constexpr const char *usage = R"(usage: polygcd [FILE]
+
+Reads a modulus p and two polynomials modulo p from FILE, or from standard
+input when FILE is - or absent, and prints their greatest common divisor
+twice: NTL's monic GCD, then the unnormalised result of the Euclidean
+algorithm.
+
+  input    p [c0 c1 ... cn] [c0 c1 ... cn]   (coefficients from degree 0 up)
+  example  echo '7 [1 2 1] [1 1]' | polygcd
+
+  --help     show this help
+  --version  show the version, the NTL version and the euklid kernel
+
+POLYGCD_KERNEL=scalar|avx512|ifma forces a kernel for euklid.
+)";
+
+// Help and version go to standard output, which must take them.
+[[noreturn]] void print_and_exit(const std::string &text) {
+    std::cout << text << std::flush;
+    if (!std::cout)
+        fail("error writing standard output");
+    std::exit(0);
+}
+
+// Bad arguments end the run with one line and status 2, as command-line tools do.
+[[noreturn]] void bad_argument(const std::string &msg) {
+    std::cerr << "polygcd: " << printable_text(msg) << '\n';
+    std::exit(2);
+}
+
+// The input the arguments name: a file, or standard input for none or "-".
+struct Input {
+    int fd = 0;
+    std::string name = "standard input";
+};
+
+Input input_from_arguments(int argc, char **argv) {
+    Input input;
+    std::vector<std::string> operands;
+    bool options_done = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (!options_done && arg == "--") {
+            options_done = true;
+        } else if (!options_done && (arg == "--help" || arg == "-h")) {
+            print_and_exit(usage);
+        } else if (!options_done && arg == "--version") {
+            print_and_exit(std::string("polygcd ") + POLYGCD_VERSION + "\nNTL " + NTL_VERSION +
+                           ", euklid kernel " + current_kernel().name + "\n");
+        } else if (!options_done && arg.size() > 1 && arg[0] == '-') {
+            bad_argument("unknown option " + arg + " (see --help)");
+        } else {
+            operands.push_back(arg);
+        }
+    }
+    if (operands.size() > 1)
+        bad_argument("expected at most one FILE; got " + std::to_string(operands.size()));
+    if (operands.empty() || operands[0] == "-")
+        return input;
+    input.name = operands[0];
+    input.fd = open(input.name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (input.fd < 0)
+        fail(printable_text("cannot open " + input.name + ": " + std::strerror(errno)).c_str());
+    return input;
+}
+
 // A read error is reported as such, not as the malformed or short input it
 // leaves behind.
-void fail_reading(const FdReadBuffer &in, const char *msg) {
+void fail_reading(const FdReadBuffer &in, const std::string &name, const char *msg) {
     if (in.error() != 0)
-        fail((std::string("error reading standard input: ") + std::strerror(in.error())).c_str());
+        fail(printable_text("error reading " + name + ": " + std::strerror(in.error())).c_str());
     fail(msg);
 }
 
-void read_or_fail(WordPoly &x, FdReadBuffer &in, std::uint64_t p) {
+void read_or_fail(WordPoly &x, FdReadBuffer &in, const std::string &name, std::uint64_t p) {
     const ReadError e = read_poly(x, in, p);
     if (e != ReadError::none)
-        fail_reading(in, message(e));
+        fail_reading(in, name, message(e));
 }
 
 void print_or_fail(const WordPoly &x) {
@@ -45,8 +117,9 @@ void print_or_fail(const WordPoly &x) {
 
 } // namespace
 
-int main() {
+int main(int argc, char **argv) {
     install_error_handler();
+    const Input source = input_from_arguments(argc, argv);
     current_kernel(); // a POLYGCD_KERNEL this processor cannot run ends the run here
     // Past a file-size limit a write fails, and is reported, rather than
     // killing the process unannounced. A closed pipe still ends it by
@@ -57,17 +130,17 @@ int main() {
         WordPoly a, b, c;
         long p;
 
-        // Standard input, buffered and read by the polynomial reader in place.
-        FdReadBuffer in(0);
+        // The input, buffered and read by the polynomial reader in place.
+        FdReadBuffer in(source.fd);
         std::istream input(&in);
         if (!(input >> p))
-            fail_reading(in, "bad modulus input");
+            fail_reading(in, source.name, "bad modulus input");
         // The library checks the modulus, and holds it for a composite p.
         ZZ_p::init(to_ZZ(p));
         const auto q = static_cast<std::uint64_t>(p);
 
-        read_or_fail(a, in, q);
-        read_or_fail(b, in, q);
+        read_or_fail(a, in, source.name, q);
+        read_or_fail(b, in, source.name, q);
 
         c = library_gcd(a, b, q);
         print_or_fail(c);

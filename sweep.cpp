@@ -6,6 +6,7 @@
 #include "plot.h"
 
 #include <NTL/ZZ_p.h>
+#include <NTL/version.h>
 
 #include <cerrno>
 #include <csignal>
@@ -33,6 +34,7 @@ With no numbers: P 2147483647, sizes 100 to 2000 step 100, 5 repetitions.
   --plot FILE  also draw seconds against size into FILE (.svg or .png),
                with gnuplot
   --help       show this help
+  --version    show the version
 )";
 
 // Bad arguments end the run with one line and status 2, as command-line tools do.
@@ -72,8 +74,11 @@ Arguments parse_arguments(int argc, char **argv) {
     std::vector<std::string> numbers;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            std::cout << usage << std::flush;
+        if (arg == "--help" || arg == "-h" || arg == "--version") {
+            std::cout << (arg == "--version" ? std::string("polygcd-sweep ") + POLYGCD_VERSION +
+                                                   "\nNTL " + NTL_VERSION + "\n"
+                                             : std::string(usage))
+                      << std::flush;
             if (!std::cout)
                 fail("error writing standard output");
             std::exit(0);

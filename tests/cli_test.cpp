@@ -8,7 +8,10 @@
 #include <NTL/ZZ_pX.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 using namespace NTL;
 using namespace polygcd;
@@ -79,6 +82,67 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"[1] [1]", "", "bad modulus input\n", 1},
                     Case{"9223372036854775808 [1] [1]", "", "bad modulus input\n", 1},
                     Case{"-9223372036854775809 [1] [1]", "", "bad modulus input\n", 1}));
+
+// The command line: options, and the input named as a FILE operand.
+struct ArgsCase {
+    const char *what;
+    std::vector<std::string> args; // @ is a file holding "7 [2 2] [4 4]"
+    int status;
+    std::string out; // a prefix of standard output when it ends in "..."
+    std::string err;
+};
+
+void PrintTo(const ArgsCase &c, std::ostream *os) { *os << c.what; }
+
+class CliArguments : public testing::TestWithParam<ArgsCase> {};
+
+TEST_P(CliArguments, FollowTheConventionsOfAFilter) {
+    const ArgsCase &c = GetParam();
+    char name[] = "/tmp/polygcd-args-XXXXXX";
+    close(mkstemp(name));
+    std::ofstream(name) << "7 [2 2] [4 4]";
+    std::vector<std::string> args = c.args;
+    for (std::string &a : args)
+        if (a == "@")
+            a = name;
+    // Standard input holds another problem, so reading it shows in the result.
+    const ProcessResult r = run_process(POLYGCD_BIN, args, "7 [1 2 1] [1 1]");
+    std::remove(name);
+    EXPECT_EQ(r.exit_status, c.status);
+    if (c.out.size() > 3 && c.out.compare(c.out.size() - 3, 3, "...") == 0)
+        EXPECT_EQ(r.out.substr(0, c.out.size() - 3), c.out.substr(0, c.out.size() - 3)) << r.out;
+    else
+        EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliArguments,
+    testing::Values(
+        ArgsCase{"a file", {"@"}, 0, "[1 1]\n[4 4]\n", ""},
+        ArgsCase{"a dash", {"-"}, 0, "[1 1]\n[1 1]\n", ""},
+        ArgsCase{"a file after --", {"--", "@"}, 0, "[1 1]\n[4 4]\n", ""},
+        ArgsCase{"help", {"--help"}, 0, "usage: polygcd [FILE]\n...", ""},
+        ArgsCase{"help before a file", {"-h", "@"}, 0, "usage: polygcd [FILE]\n...", ""},
+        ArgsCase{"version", {"--version"}, 0, std::string("polygcd ") + POLYGCD_VERSION + "\nNTL ...",
+                 ""},
+        ArgsCase{"an unknown option", {"--frobnicate"}, 2, "",
+                 "polygcd: unknown option --frobnicate (see --help)\n"},
+        ArgsCase{"two files", {"@", "@"}, 2, "", "polygcd: expected at most one FILE; got 2\n"},
+        ArgsCase{"a missing file", {"/nonexistent/input"}, 1, "",
+                 "cannot open /nonexistent/input: No such file or directory\n"},
+        ArgsCase{"a folder", {"/"}, 1, "", "error reading /: Is a directory\n"},
+        ArgsCase{"a name with a newline", {"no\nsuch"}, 1, "",
+                 "cannot open no\\nsuch: No such file or directory\n"}));
+
+TEST(CliArguments, HelpAndVersionThatCannotBeWrittenFail) {
+    for (const char *option : {"--help", "--version"}) {
+        const ProcessResult r = run_process(
+            "/bin/sh", {"-c", std::string("exec \"$0\" ") + option + " >/dev/full", POLYGCD_BIN}, "");
+        EXPECT_EQ(r.exit_status, 1) << option;
+        EXPECT_EQ(r.err, "error writing standard output\n") << option;
+    }
+}
 
 // The streams through a shell, so that they can be broken: a command in
 // which $0 is polygcd, its result, and what polygcd must say.

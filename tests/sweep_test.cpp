@@ -170,16 +170,19 @@ TEST(Sweep, DefaultSweepRunsSizes100To2000) {
     EXPECT_EQ(sizes_in(r.out), sizes) << r.out;
 }
 
-TEST(Sweep, HelpGoesToStandardOutput) {
+TEST(Sweep, HelpAndVersionGoToStandardOutput) {
     const ProcessResult r = run_process(POLYGCD_SWEEP_BIN, {"--help"}, "");
     EXPECT_EQ(r.exit_status, 0);
     EXPECT_EQ(r.out.rfind("usage: polygcd-sweep", 0), 0u);
-    // Help that cannot be written is a failure.
-    for (const char *redirect : {" >/dev/full", " >&-"}) {
+    const ProcessResult v = run_process(POLYGCD_SWEEP_BIN, {"--version"}, "");
+    EXPECT_EQ(v.exit_status, 0);
+    EXPECT_EQ(v.out.rfind(std::string("polygcd-sweep ") + POLYGCD_VERSION + "\n", 0), 0u) << v.out;
+    // Help or version that cannot be written is a failure.
+    for (const char *command : {" --help >/dev/full", " --help >&-", " --version >/dev/full"}) {
         const ProcessResult f = run_process(
-            "/bin/sh", {"-c", std::string("exec \"$0\" --help") + redirect, POLYGCD_SWEEP_BIN}, "");
-        EXPECT_EQ(f.exit_status, 1) << redirect;
-        EXPECT_EQ(f.err, "error writing standard output\n") << redirect;
+            "/bin/sh", {"-c", std::string("exec \"$0\"") + command, POLYGCD_SWEEP_BIN}, "");
+        EXPECT_EQ(f.exit_status, 1) << command;
+        EXPECT_EQ(f.err, "error writing standard output\n") << command;
     }
 }
 
