@@ -3,8 +3,8 @@
 // twice: first the library's monic GCD, then the unnormalised result of
 // euklid.
 #include "euklid.h"
-#include "fdbuf.h"
 #include "failure.h"
+#include "fdbuf.h"
 #include "kernel.h"
 #include "library_gcd.h"
 #include "polytext.h"

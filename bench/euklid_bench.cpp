@@ -1,5 +1,6 @@
-// euklid against the library's classical Euclid (PlainGCD) and its fast GCD,
-// and the growth of euklid and GCD with the size.
+// euklid, called on the library's ZZ_pX as a caller of the library would,
+// against the library's classical Euclid on ZZ_pX (PlainGCD) and its fast
+// GCD, and the growth of euklid and GCD with the size.
 #include "compare.h"
 #include "euklid.h"
 
@@ -11,17 +12,17 @@ using namespace polygcd;
 
 namespace {
 
-// The moduli: index 0 is the 31-bit prime 2^31 - 1, index 1 the 61-bit prime
+// The moduli by their width in bits: 31 is the prime 2^31 - 1, 61 the prime
 // 2^61 - 1.
-const ZZ &modulus(long index) {
+const ZZ &modulus(long bits) {
     static const ZZ p31 = to_ZZ(2147483647L), p61 = to_ZZ(2305843009213693951L);
-    return index == 0 ? p31 : p61;
+    return bits == 31 ? p31 : p61;
 }
 
-// A seeded random pair with n coefficients each, under modulus(index).
-void random_pair(ZZ_pX &a, ZZ_pX &b, long n, long index) {
-    ZZ_p::init(modulus(index));
-    SetSeed(to_ZZ(n * 10 + index));
+// A seeded random pair with n coefficients each, under modulus(bits).
+void random_pair(ZZ_pX &a, ZZ_pX &b, long n, long bits) {
+    ZZ_p::init(modulus(bits));
+    SetSeed(to_ZZ(n * 10 + (bits == 31 ? 0 : 1)));
     random(a, n);
     random(b, n);
 }
@@ -42,7 +43,7 @@ void EuklidVsGCD(benchmark::State &state) {
 
 void EuklidGrowth(benchmark::State &state) {
     ZZ_pX a, b, x;
-    random_pair(a, b, state.range(0), 0);
+    random_pair(a, b, state.range(0), 31);
     for (auto _ : state)
         euklid(x, a, b);
     state.SetComplexityN(state.range(0));
@@ -50,7 +51,7 @@ void EuklidGrowth(benchmark::State &state) {
 
 void GCDGrowth(benchmark::State &state) {
     ZZ_pX a, b, x;
-    random_pair(a, b, state.range(0), 0);
+    random_pair(a, b, state.range(0), 31);
     for (auto _ : state)
         GCD(x, a, b);
     state.SetComplexityN(state.range(0));
@@ -59,10 +60,10 @@ void GCDGrowth(benchmark::State &state) {
 constexpr long sizes[] = {250, 500, 1000, 2000, 4000, 8000};
 
 void sizes_and_moduli(benchmark::internal::Benchmark *b) {
-    b->ArgNames({"n", "p61"});
-    for (long index : {0, 1})
+    b->ArgNames({"n", "pbits"});
+    for (long bits : {31, 61})
         for (long n : sizes)
-            b->Args({n, index});
+            b->Args({n, bits});
 }
 
 void growth_sizes(benchmark::internal::Benchmark *b) {

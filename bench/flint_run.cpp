@@ -42,8 +42,8 @@ void write_poly(std::string &out, const nmod_poly_t x) {
     for (slong i = 0; i < nmod_poly_length(x); ++i) {
         if (i != 0)
             out += ' ';
-        out.append(digits, std::to_chars(digits, digits + sizeof digits,
-                                         nmod_poly_get_coeff_ui(x, i)).ptr);
+        out.append(digits,
+                   std::to_chars(digits, digits + sizeof digits, nmod_poly_get_coeff_ui(x, i)).ptr);
     }
     out += "]\n";
 }

@@ -90,8 +90,8 @@ void WordEuklidCeiling(benchmark::State &state) {
     const long n = state.range(0);
     const std::uint64_t p = moduli[state.range(1)];
     const auto [a, b] = random_pair(n, p);
-    const double ceiling = static_cast<double>(n - 1) * static_cast<double>(n - 1) *
-                           row_cost(kernel_for(*k, p), p);
+    const double ceiling =
+        static_cast<double>(n - 1) * static_cast<double>(n - 1) * row_cost(kernel_for(*k, p), p);
     double total = 0;
     for (auto _ : state) {
         WordPoly x;
@@ -124,8 +124,7 @@ void WordEuklidVsPlainGCD(benchmark::State &state) {
         SetCoeff(b1, static_cast<long>(i), static_cast<long>(b[i]));
     WordPoly x;
     compare(
-        state, "euklid", [&] { euklid(x, a, b, p, *k); }, "PlainGCD",
-        [&] { PlainGCD(y, a1, b1); });
+        state, "euklid", [&] { euklid(x, a, b, p, *k); }, "PlainGCD", [&] { PlainGCD(y, a1, b1); });
 }
 
 #if defined(POLYGCD_HAVE_FLINT)

@@ -1,26 +1,51 @@
 #!/usr/bin/env bash
 # Reproduces every figure of bench/README.md: builds in Release, runs the
-# benchmarks, and redraws the plot of euklid and GCD time against size.
-# Results land in build/bench-results/ (the plot in bench/).
+# benchmarks, and redraws the plots. Results land in build/bench-results/
+# (the plots in bench/), with a record of the machine and library versions.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash tools/install-deps.sh --test
+bash tools/install-deps.sh --test --bench # --bench: FLINT, a peer to measure against
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DPOLYGCD_BENCHMARKS=ON >/dev/null
 cmake --build build -j"$(nproc)" >/dev/null
 
 # Cores of a shared machine can differ in speed (on the machine of the
 # published run, one was twice as slow as the other), so everything runs on one.
-pin=(taskset -c "$(taskset -pc $$ | sed 's/.*: //; s/[-,].*//')")
+core="$(taskset -pc $$ | sed 's/.*: //; s/[-,].*//')"
+pin=(taskset -c "$core")
 
 out=build/bench-results
 mkdir -p "$out"
-"${pin[@]}" build/bench/polygcd_bench --benchmark_filter=Vs | tee "$out/comparisons.txt"
-# The growth runs share their counters, as the CSV output needs.
+{
+    echo "date: $(date -u +%Y-%m-%dT%H:%M:%SZ)"
+    echo "cpu: $(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //'), pinned to core $core"
+    echo "vector features: $(grep -m1 '^flags' /proc/cpuinfo | tr ' ' '\n' | grep -E '^(avx2|avx512f|avx512dq|avx512ifma)$' | tr '\n' ' ')"
+    echo "compiler: $(c++ --version | head -1)"
+    for p in libntl-dev libgmp-dev libflint-dev libbenchmark-dev; do
+        echo "$p: $(dpkg-query -W -f='${Version}' "$p" 2>/dev/null || echo absent)"
+    done
+    echo "euklid kernel by default: $(build/polygcd --version | sed -n 's/.*kernel //p')"
+} | tee "$out/machine.txt"
+
+"${pin[@]}" build/bench/polygcd_bench --benchmark_filter='^(EuklidVsPlainGCD|EuklidVsGCD|ReaderVsStreamInput)/' \
+    | tee "$out/comparisons.txt"
+# The growth runs share their counters, as the CSV output needs; so does each
+# family of the word-size benchmarks.
 "${pin[@]}" build/bench/polygcd_bench --benchmark_filter=Growth --benchmark_out="$out/growth.csv" \
     --benchmark_out_format=csv | tee "$out/growth.txt"
+for family in KernelRow WordEuklidCeiling WordEuklidVsPlainGCD WordEuklidVsFlint; do
+    "${pin[@]}" build/bench/polygcd_bench --benchmark_filter="^$family/" \
+        --benchmark_out="$out/$family.csv" --benchmark_out_format=csv | tee "$out/$family.txt"
+done
 "${pin[@]}" build/bench/bench_resources | tee "$out/bench_resources.txt"
-build/bench/bench_whole_run build/polygcd build/bench/polygcd_reference 9 | tee "$out/whole_run.txt"
+build/bench/bench_whole_run build/polygcd build/bench/polygcd_reference 9 5000 |
+    tee "$out/whole_run.txt"
+if [[ -x build/bench/flint_run ]]; then
+    for n in 5000 20000; do
+        build/bench/bench_whole_run build/polygcd build/bench/flint_run 9 "$n" |
+            tee "$out/whole_run_flint_$n.txt"
+    done
+fi
 
 # Seconds per call of EuklidGrowth and GCDGrowth, by size, for gnuplot.
 awk -F, '
@@ -28,6 +53,24 @@ awk -F, '
         split($1, part, "[/\"]"); scale = ($5 ~ /ms/) ? 1e-3 : ($5 ~ /us/) ? 1e-6 : 1
         print part[2], part[3], $3 * scale
     }' "$out/growth.csv" > "$out/growth.dat"
-
 gnuplot -c bench/growth.gp "$out/growth.dat" bench/euklid-gcd.png
-echo "plot: bench/euklid-gcd.png"
+
+# Seconds of euklid per kernel, FLINT's and NTL's classical Euclid, by size,
+# modulo 2^31 - 1: "name n seconds" lines from the counters named *_s.
+seconds_by_name() {
+    awk -F, -v peer="$2" '
+        /^name,/ { for (i = 1; i <= NF; i++) col[$i] = i; next }
+        $1 ~ /\/p:0\// && $(col["\"error_occurred\""]) == "" {
+            n = $1; sub(/.*n:/, "", n); sub(/\/.*/, "", n)
+            kernel = $(col["\"label\""]); gsub(/"/, "", kernel)
+            print kernel, n, $(col["\"euklid_s\""])
+            if (!seen[n]++) print peer, n, $(col["\"" peer "_s\""])
+        }' "$1"
+}
+{
+    seconds_by_name "$out/WordEuklidVsPlainGCD.csv" PlainGCD
+    [[ -f "$out/WordEuklidVsFlint.csv" ]] && seconds_by_name "$out/WordEuklidVsFlint.csv" flint |
+        grep '^flint'
+} > "$out/kernels.dat"
+gnuplot -c bench/kernels.gp "$out/kernels.dat" bench/euklid-kernels.png
+echo "plots: bench/euklid-gcd.png bench/euklid-kernels.png"

@@ -46,8 +46,8 @@ ZZ_pX wide_euklid(ZZ_pX a, ZZ_pX b) {
 // b's leading coefficient. The quotient is taken from the top two
 // coefficients at a time, each pair in one pass over the row (submul2); on
 // random inputs the quotient has degree 1, so that is one pass per division.
-void remainder(WordPoly &a, const WordPoly &b, std::uint64_t inv, std::uint64_t p,
-               long double pinv, const Kernel &k) {
+void remainder(WordPoly &a, const WordPoly &b, std::uint64_t inv, std::uint64_t p, long double pinv,
+               const Kernel &k) {
     const std::size_t m = b.size() - 1; // deg b
     const std::uint64_t inv_s = shoup(inv, p, pinv);
     const std::uint64_t *bp = b.data();

@@ -24,31 +24,23 @@ void fail(const char *msg) {
 }
 
 std::string printable_text(const std::string &text) {
-    static const char hex[] = "0123456789abcdef";
-    const bool has_control =
-        std::any_of(text.begin(), text.end(), [](char c) {
-            return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
-        });
-    if (!has_control)
+    const auto control = [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; };
+    if (std::none_of(text.begin(), text.end(), control))
         return text;
+    static const std::string named = "\n\t\r\v\f\\", letters = "ntrvf\\";
+    static const char hex[] = "0123456789abcdef";
     std::string out;
     for (char c : text) {
         const auto u = static_cast<unsigned char>(c);
-        switch (c) {
-        case '\n': out += "\\n"; break;
-        case '\t': out += "\\t"; break;
-        case '\r': out += "\\r"; break;
-        case '\v': out += "\\v"; break;
-        case '\f': out += "\\f"; break;
-        case '\\': out += "\\\\"; break;
-        default:
-            if (u < 0x20 || u == 0x7f) {
-                out += "\\x";
-                out += hex[u >> 4];
-                out += hex[u & 15];
-            } else {
-                out += c;
-            }
+        if (const std::size_t at = named.find(c); at != std::string::npos) {
+            out += '\\';
+            out += letters[at];
+        } else if (control(c)) {
+            out += "\\x";
+            out += hex[u >> 4];
+            out += hex[u & 15];
+        } else {
+            out += c;
         }
     }
     return out;

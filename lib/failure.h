@@ -1,5 +1,9 @@
 // How a run of the program ends when something goes wrong: one message line
-// on standard error and exit status 1, never an abort.
+// on standard error and exit status 1, never an abort. Ending the process is
+// the right report where there is no caller to return to: the library's own
+// errors, raised deep inside its arithmetic, and the programs' last word.
+// The library's modules below it return their errors instead (polytext: an
+// enum; plot: a reason string), so that callers choose the message.
 #pragma once
 
 #include <string>

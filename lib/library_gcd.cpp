@@ -12,8 +12,8 @@ namespace {
 zz_pX to_zz_pX(const WordPoly &a) {
     zz_pX x;
     x.rep.SetLength(static_cast<long>(a.size()));
-    // LoopHole (NTL's documented back door into a zz_p) stores the residue as
-    // it is: the words are reduced already.
+    // LoopHole, a back door into a zz_p that NTL declares but its manual does
+    // not document, stores the residue as it is: the words are reduced already.
     for (long i = 0; i < x.rep.length(); ++i)
         x.rep[i].LoopHole() = static_cast<long>(a[static_cast<std::size_t>(i)]);
     x.normalize();

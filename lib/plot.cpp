@@ -6,13 +6,11 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <sstream>
 #include <spawn.h>
+#include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char **environ;
 
 namespace polygcd {
 
@@ -74,8 +72,7 @@ std::string script(const PlotSpec &spec, bool svg) {
         }
     if (spec.log) {
         s << "set logscale xy\n";
-        s << "set xrange [" << std::max(*min_size, 1L) / 1.25 << ":" << *max_size * 1.25
-          << "]\n";
+        s << "set xrange [" << std::max(*min_size, 1L) / 1.25 << ":" << *max_size * 1.25 << "]\n";
         if (min_positive == 0)
             s << "set yrange [1e-7:1e-5]\n";
         else
@@ -246,8 +243,8 @@ std::string run_gnuplot(const std::string &text, int out, int &write_error) {
     const char *argv[] = {"gnuplot", "--default-settings", nullptr};
     const int spawned = with_signals_blocked([&] {
         pid_t pid = 0;
-        const int e = posix_spawnp(&pid, "gnuplot", &actions, &attr,
-                                   const_cast<char **>(argv), environ);
+        const int e =
+            posix_spawnp(&pid, "gnuplot", &actions, &attr, const_cast<char **>(argv), environ);
         if (e == 0)
             plot_child = pid;
         return e;

@@ -42,7 +42,6 @@ std::uint64_t read_chunk(std::streambuf &in, int &k) {
     return chunk;
 }
 
-
 // The residue of the numeral at in modulo a p below 2^64, where every product
 // stays below 2^128. The first digit is known to be there.
 std::uint64_t read_residue(std::streambuf &in, bool negative, std::uint64_t p) {
@@ -148,7 +147,8 @@ ReadError read_poly(ZZ_pX &x, std::streambuf &in) {
     ZZ_pX t;
     t.rep.SetLength(static_cast<long>(wide.size()));
     // The residues are reduced already, so they go into the coefficients as
-    // they are, through LoopHole, NTL's back door into a ZZ_p.
+    // they are, through LoopHole, a back door into a ZZ_p that NTL declares
+    // but its manual does not document.
     for (long i = 0; i < t.rep.length(); ++i)
         swap(t.rep[i].LoopHole(), wide[static_cast<std::size_t>(i)]);
     t.normalize();

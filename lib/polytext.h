@@ -10,7 +10,10 @@
 
 namespace polygcd {
 
-// Why a polynomial could not be read; none means it was.
+// Why a polynomial could not be read; none means it was. The reader returns
+// its errors as a value: its caller decides what a bad input means (polygcd
+// ends the run with the message, a test or the fuzzer looks at the value),
+// and the bytes not yet read stay in the buffer.
 enum class ReadError { none, bad_vector, bad_zz };
 
 // The one-line message for an error: "bad vector input" or "bad ZZ input".

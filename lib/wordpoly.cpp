@@ -17,8 +17,8 @@ void normalize(WordPoly &x) {
 void conv(ZZ_pX &x, const WordPoly &a) {
     ZZ_pX t;
     t.rep.SetLength(static_cast<long>(a.size()));
-    // LoopHole (NTL's documented back door into a ZZ_p) sets the residue as
-    // it is: the words are reduced already.
+    // LoopHole, a back door into a ZZ_p that NTL declares but its manual does
+    // not document, sets the residue as it is: the words are reduced already.
     for (long i = 0; i < t.rep.length(); ++i)
         conv(t.rep[i].LoopHole(), static_cast<unsigned long>(a[static_cast<std::size_t>(i)]));
     t.normalize();

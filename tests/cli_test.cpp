@@ -124,21 +124,34 @@ INSTANTIATE_TEST_SUITE_P(
         ArgsCase{"a file after --", {"--", "@"}, 0, "[1 1]\n[4 4]\n", ""},
         ArgsCase{"help", {"--help"}, 0, "usage: polygcd [FILE]\n...", ""},
         ArgsCase{"help before a file", {"-h", "@"}, 0, "usage: polygcd [FILE]\n...", ""},
-        ArgsCase{"version", {"--version"}, 0, std::string("polygcd ") + POLYGCD_VERSION + "\nNTL ...",
+        ArgsCase{"version",
+                 {"--version"},
+                 0,
+                 std::string("polygcd ") + POLYGCD_VERSION + "\nNTL ...",
                  ""},
-        ArgsCase{"an unknown option", {"--frobnicate"}, 2, "",
+        ArgsCase{"an unknown option",
+                 {"--frobnicate"},
+                 2,
+                 "",
                  "polygcd: unknown option --frobnicate (see --help)\n"},
         ArgsCase{"two files", {"@", "@"}, 2, "", "polygcd: expected at most one FILE; got 2\n"},
-        ArgsCase{"a missing file", {"/nonexistent/input"}, 1, "",
+        ArgsCase{"a missing file",
+                 {"/nonexistent/input"},
+                 1,
+                 "",
                  "cannot open /nonexistent/input: No such file or directory\n"},
         ArgsCase{"a folder", {"/"}, 1, "", "error reading /: Is a directory\n"},
-        ArgsCase{"a name with a newline", {"no\nsuch"}, 1, "",
+        ArgsCase{"a name with a newline",
+                 {"no\nsuch"},
+                 1,
+                 "",
                  "cannot open no\\nsuch: No such file or directory\n"}));
 
 TEST(CliArguments, HelpAndVersionThatCannotBeWrittenFail) {
     for (const char *option : {"--help", "--version"}) {
         const ProcessResult r = run_process(
-            "/bin/sh", {"-c", std::string("exec \"$0\" ") + option + " >/dev/full", POLYGCD_BIN}, "");
+            "/bin/sh", {"-c", std::string("exec \"$0\" ") + option + " >/dev/full", POLYGCD_BIN},
+            "");
         EXPECT_EQ(r.exit_status, 1) << option;
         EXPECT_EQ(r.err, "error writing standard output\n") << option;
     }
@@ -197,9 +210,9 @@ TEST(CliStreamsPipe, AClosedPipeEndsTheRunBySigpipe) {
     for (int i = 0; i < 200000; ++i)
         poly += "123456 ";
     poly += "1]";
-    const ProcessResult r = run_process(
-        "/bin/sh", {"-c", "exec 3>&1; (\"$0\"; echo $? >&3) | true", POLYGCD_BIN},
-        "7 " + poly + " " + poly);
+    const ProcessResult r =
+        run_process("/bin/sh", {"-c", "exec 3>&1; (\"$0\"; echo $? >&3) | true", POLYGCD_BIN},
+                    "7 " + poly + " " + poly);
     EXPECT_EQ(r.exit_status, 0);
     EXPECT_EQ(r.out, "141\n");
     EXPECT_EQ(r.err, "");

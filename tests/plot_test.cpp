@@ -133,13 +133,13 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"a pipe to a command", "|touch PWNED;: /a.svg", {"|touch PWNED;: "}, {}, ""},
         HostileCase{"a command as input", "<touch PWNED;: /a.svg", {"<touch PWNED;: "}, {}, ""},
         HostileCase{"a home folder", "~/t.svg", {"~"}, {}, ""},
-        HostileCase{"quotes and a system call",
-                    "a'b\"; system(\"touch PWNED\"); \".svg", {}, {}, ""},
+        HostileCase{
+            "quotes and a system call", "a'b\"; system(\"touch PWNED\"); \".svg", {}, {}, ""},
         HostileCase{"a TMPDIR that runs a command", "a.svg", {}, {"TMPDIR=<touch PWNED;: "}, ""},
         HostileCase{"a set-up that fails", "a.svg", {}, {}, "set terminal nonesuch\nplot x\n"},
         HostileCase{"a set-up that complains", "a.svg", {}, {}, "print undefined_thing\n"},
-        HostileCase{"no locale at all", "a.svg", {}, {"LANG", "LC_ALL", "LC_CTYPE", "LANGUAGE"},
-                    ""}));
+        HostileCase{
+            "no locale at all", "a.svg", {}, {"LANG", "LC_ALL", "LC_CTYPE", "LANGUAGE"}, ""}));
 
 TEST(SweepPlot, AnEmptyOrMultiLineNameIsABadArgument) {
     ProcessResult r = run_process(POLYGCD_SWEEP_BIN, plot_args(""), "");

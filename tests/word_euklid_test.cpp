@@ -190,8 +190,8 @@ TEST(WordMod, PrimalityAgreesWithTheLibrary) {
     SetSeed(to_ZZ(13));
     std::vector<std::uint64_t> n = {0, 1, 2, 3, 4, 25, 561, 3215031751, 4759123141,
                                     // strong pseudoprimes to several small bases
-                                    3825123056546413051UL,
-                                    9223372036854775783UL, 9223372036854775807UL};
+                                    3825123056546413051UL, 9223372036854775783UL,
+                                    9223372036854775807UL};
     for (std::uint64_t p : boundary_primes()) {
         n.push_back(p);
         n.push_back(p + 2);

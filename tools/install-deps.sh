@@ -1,17 +1,27 @@
 #!/usr/bin/env bash
 # Installs, as root on Debian, the packages that are needed and not there yet.
-#   tools/install-deps.sh          what building and running the programs needs
-#   tools/install-deps.sh --test   that, and what the tests and benchmarks need
-#   tools/install-deps.sh --fuzz   that, and clang with libFuzzer
+#   tools/install-deps.sh             what building and running the programs needs
+#   tools/install-deps.sh --test      that, and what the tests and benchmarks need
+#                                     (packaging included: the tests build the .deb)
+#   tools/install-deps.sh --package   that, and what cpack -G DEB needs
+#   tools/install-deps.sh --bench     that, and FLINT, a peer the benchmarks measure against
+#   tools/install-deps.sh --fuzz      that, and clang with libFuzzer
+#   tools/install-deps.sh --tidy      that, and clang-tidy
+# Options combine. What it installs is said on standard error.
 set -euo pipefail
 
 packages=(cmake make g++ libntl-dev libgmp-dev gnuplot-nox)
-case "${1:-}" in
---test) packages+=(googletest libgtest-dev libbenchmark-dev groff dpkg-dev file) ;;
---fuzz) packages+=(clang libclang-rt-dev) ;;
-"") ;;
-*) echo "usage: $0 [--test|--fuzz]" >&2; exit 2 ;;
-esac
+packaging=(dpkg-dev file)
+for option in "$@"; do
+    case "$option" in
+    --test) packages+=(googletest libgtest-dev libbenchmark-dev groff "${packaging[@]}") ;;
+    --package) packages+=("${packaging[@]}") ;;
+    --bench) packages+=(libflint-dev) ;;
+    --fuzz) packages+=(clang libclang-rt-dev) ;;
+    --tidy) packages+=(clang-tidy) ;;
+    *) echo "usage: $0 [--test] [--package] [--bench] [--fuzz] [--tidy]" >&2; exit 2 ;;
+    esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
@@ -19,7 +29,7 @@ for p in "${packages[@]}"; do
 done
 
 if ((${#missing[@]})); then
-    echo "installing: ${missing[*]}" >&2
+    echo "installing ${#missing[@]} packages: ${missing[*]} ..." >&2
     export DEBIAN_FRONTEND=noninteractive
     apt-get update -qq
     apt-get install -y -qq "${missing[@]}" >/dev/null

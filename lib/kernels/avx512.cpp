@@ -23,12 +23,11 @@ inline __m512i mulhi(__m512i x, __m512i y) {
     const __m512i lh = _mm512_mul_epu32(x, y_hi);
     const __m512i hl = _mm512_mul_epu32(x_hi, y);
     const __m512i hh = _mm512_mul_epu32(x_hi, y_hi);
-    const __m512i mid = _mm512_add_epi64(
-        _mm512_srli_epi64(ll, 32),
-        _mm512_add_epi64(_mm512_and_si512(lh, low32), _mm512_and_si512(hl, low32)));
-    return _mm512_add_epi64(
-        _mm512_add_epi64(hh, _mm512_srli_epi64(mid, 32)),
-        _mm512_add_epi64(_mm512_srli_epi64(lh, 32), _mm512_srli_epi64(hl, 32)));
+    const __m512i mid =
+        _mm512_add_epi64(_mm512_srli_epi64(ll, 32), _mm512_add_epi64(_mm512_and_si512(lh, low32),
+                                                                     _mm512_and_si512(hl, low32)));
+    return _mm512_add_epi64(_mm512_add_epi64(hh, _mm512_srli_epi64(mid, 32)),
+                            _mm512_add_epi64(_mm512_srli_epi64(lh, 32), _mm512_srli_epi64(hl, 32)));
 }
 
 // t in [0, 2p) to [0, p): t - p wraps above t exactly when t < p.
@@ -39,8 +38,7 @@ inline __m512i reduce_once(__m512i t, __m512i p) {
 // q * b mod p, Shoup's way.
 inline __m512i mul_shoup(__m512i b, __m512i q, __m512i qs, __m512i p) {
     const __m512i estimate = mulhi(qs, b);
-    const __m512i t =
-        _mm512_sub_epi64(_mm512_mullo_epi64(q, b), _mm512_mullo_epi64(estimate, p));
+    const __m512i t = _mm512_sub_epi64(_mm512_mullo_epi64(q, b), _mm512_mullo_epi64(estimate, p));
     return reduce_once(t, p);
 }
 
@@ -59,9 +57,7 @@ inline __m512i sub_mod(__m512i r, __m512i t, __m512i p) {
     return _mm512_min_epu64(d, _mm512_add_epi64(d, p));
 }
 
-__mmask8 tail_mask(std::size_t left) {
-    return static_cast<__mmask8>((1u << left) - 1);
-}
+__mmask8 tail_mask(std::size_t left) { return static_cast<__mmask8>((1u << left) - 1); }
 
 __m512i broadcast(std::uint64_t x) { return _mm512_set1_epi64(static_cast<long long>(x)); }
 
@@ -101,9 +97,9 @@ void submul_with(std::uint64_t *r, const std::uint64_t *b, std::size_t n, std::u
 }
 
 template <class Mul>
-void submul2_with(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0,
-                  std::size_t n, std::uint64_t q1, std::uint64_t q1s, std::uint64_t q0,
-                  std::uint64_t q0s, std::uint64_t p) {
+void submul2_with(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0, std::size_t n,
+                  std::uint64_t q1, std::uint64_t q1s, std::uint64_t q0, std::uint64_t q0s,
+                  std::uint64_t p) {
     const __m512i vq1 = broadcast(q1);
     const __m512i vq1s = Mul::multiplier(q1s);
     const __m512i vq0 = broadcast(q0);

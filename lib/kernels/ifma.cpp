@@ -36,9 +36,7 @@ inline __m512i reduce_once(__m512i t, __m512i p) {
     return _mm512_min_epu64(t, _mm512_sub_epi64(t, p));
 }
 
-__mmask8 tail_mask(std::size_t left) {
-    return static_cast<__mmask8>((1u << left) - 1);
-}
+__mmask8 tail_mask(std::size_t left) { return static_cast<__mmask8>((1u << left) - 1); }
 
 // floor(q * 2^52 / p) is floor(shoup(q, p) / 2^12): the 64-bit multiplier,
 // shifted.
@@ -74,8 +72,8 @@ void submul2(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0,
     const __m512i vq0s = shoup52(q0s);
     const __m512i vp = _mm512_set1_epi64(static_cast<long long>(p));
     const auto step = [&](__m512i vr, __m512i v1, __m512i v0) {
-        const __m512i t = _mm512_add_epi64(mul_shoup(v1, vq1, vq1s, vp),
-                                           mul_shoup(v0, vq0, vq0s, vp));
+        const __m512i t =
+            _mm512_add_epi64(mul_shoup(v1, vq1, vq1s, vp), mul_shoup(v0, vq0, vq0s, vp));
         return sub_mod(vr, reduce_once(t, vp), vp);
     };
     std::size_t i = 0;
