@@ -1,14 +1,20 @@
 // polygcd-sweep: times the library's GCD modulo P on random polynomials of
 // sizes MEZ1, MEZ1 + KROK, ... up to MEZ2, OPAK times each, and prints the
-// table that mereni writes; optionally plots it.
+// table that mereni writes; optionally plots it. With --compare it times all
+// three computations that polygcd compares.
+#include "comparison.h"
 #include "failure.h"
+#include "kernel.h"
+#include "library_gcd.h"
 #include "mereni.h"
 #include "plot.h"
+#include "progress.h"
 
 #include <NTL/ZZ_p.h>
 #include <NTL/version.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
@@ -21,7 +27,8 @@ using namespace polygcd;
 namespace {
 
 constexpr const char *usage =
-    R"(usage: polygcd-sweep [--seed N] [--plot FILE] [P MEZ1 MEZ2 KROK OPAK]
+    R"(usage: polygcd-sweep [--compare] [--csv] [--seed N] [--plot FILE [--log]]
+                     [P MEZ1 MEZ2 KROK OPAK]
 
 Times NTL's GCD of two random polynomials modulo P, for sizes MEZ1, MEZ1+KROK,
 ... up to MEZ2 (coefficients per polynomial), OPAK GCDs per size, and prints
@@ -29,12 +36,22 @@ the table {{size,seconds}, ...} on standard output. Seconds are processor time.
 
 With no numbers: P 2147483647, sizes 100 to 2000 step 100, 5 repetitions.
 
+  --compare    time the three computations polygcd compares, on the same
+               pair, OPAK times each: rows {size,ntl_ZZ_pX,ntl_polygcd,euklid}
+               ntl_ZZ_pX    NTL's GCD on ZZ_pX (the plain table's column)
+               ntl_polygcd  NTL's GCD as polygcd runs it (zz_pX for a prime
+                            below 2^60, otherwise ZZ_pX)
+               euklid       euklid as polygcd runs it, on words
+  --csv        the table as CSV: a header line, then a line per row
   --seed N     seed the random polynomials (otherwise the library's fixed
                default, so a table is reproducible)
   --plot FILE  also draw seconds against size into FILE (.svg or .png),
-               with gnuplot
+               with gnuplot; one curve per computation
+  --log        with --plot: both axes logarithmic
   --help       show this help
   --version    show the version
+
+While it runs, a status line on standard error, when that is a terminal.
 )";
 
 // Bad arguments end the run with one line and status 2, as command-line tools do.
@@ -67,6 +84,7 @@ struct Arguments {
     bool seeded = false;
     long seed = 0;
     std::string plot_file;
+    bool compare = false, csv = false, log = false;
 };
 
 Arguments parse_arguments(int argc, char **argv) {
@@ -82,6 +100,12 @@ Arguments parse_arguments(int argc, char **argv) {
             if (!std::cout)
                 fail("error writing standard output");
             std::exit(0);
+        } else if (arg == "--compare") {
+            args.compare = true;
+        } else if (arg == "--csv") {
+            args.csv = true;
+        } else if (arg == "--log") {
+            args.log = true;
         } else if (arg == "--seed" || arg == "--plot") {
             if (i + 1 == argc)
                 bad_argument(arg + " needs a value");
@@ -129,7 +153,56 @@ Arguments parse_arguments(int argc, char **argv) {
         bad_argument("the --plot file must end in .svg or .png: " + args.plot_file);
     if (!args.plot_file.empty() && args.mez1 > args.mez2)
         bad_argument("nothing to plot: MEZ1 is above MEZ2");
+    if (args.log && args.plot_file.empty())
+        bad_argument("--log needs --plot");
     return args;
+}
+
+// The status line after a row: where the sweep is, and a guess at what is
+// left, assuming a row costs in proportion to its size (to its square for a
+// comparison, where euklid's quadratic time soon dominates).
+class Progress {
+  public:
+    Progress(const Arguments &args) : args_(args), start_(std::chrono::steady_clock::now()) {}
+
+    void operator()(long done, long total, const SweepRow &row) {
+        const double elapsed =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+        double done_cost = 0, left_cost = 0;
+        for (long k = 0; k < total; ++k) {
+            const double size = static_cast<double>(args_.mez1) +
+                                static_cast<double>(k) * static_cast<double>(args_.krok);
+            const double cost = 1 + (args_.compare ? size * size : size);
+            (k < done ? done_cost : left_cost) += cost;
+        }
+        std::string line = "row " + std::to_string(done) + " of " + std::to_string(total) +
+                           ", size " + std::to_string(row.size) + ", " + duration_text(elapsed) +
+                           " elapsed";
+        if (done < total)
+            line += ", about " + duration_text(elapsed * left_cost / done_cost) + " left";
+        show_progress(line);
+    }
+
+  private:
+    const Arguments &args_;
+    std::chrono::steady_clock::time_point start_;
+};
+
+std::vector<std::string> names_of(const std::vector<Computation> &computations) {
+    std::vector<std::string> names;
+    for (const Computation &c : computations)
+        names.push_back(c.name);
+    return names;
+}
+
+// What the plot's legend calls each column.
+std::string legend(const std::string &name, std::uint64_t p) {
+    if (name == "ntl_ZZ_pX")
+        return "NTL GCD on ZZ_pX";
+    if (name == "ntl_polygcd")
+        return std::string("NTL GCD as polygcd runs it (") +
+               (uses_word_library(p) ? "zz_pX" : "ZZ_pX") + ")";
+    return "euklid, " + std::string(kernel_for(current_kernel(), p).name) + " kernel";
 }
 
 } // namespace
@@ -139,20 +212,45 @@ int main(int argc, char **argv) {
     // Past a file-size limit a write fails, and is reported.
     std::signal(SIGXFSZ, SIG_IGN);
     const Arguments args = parse_arguments(argc, argv);
+    if (args.compare)
+        current_kernel(); // a POLYGCD_KERNEL this processor cannot run ends the run here
     try {
         ZZ_p::init(to_ZZ(args.p));
         if (args.seeded)
             SetSeed(to_ZZ(args.seed));
 
-        const std::vector<Timing> rows = time_gcd(args.mez1, args.mez2, args.krok, args.opak);
-        write_table(std::cout, rows);
+        const auto p = static_cast<std::uint64_t>(args.p);
+        const std::vector<Computation> computations =
+            args.compare ? polygcd_computations(p)
+                         : std::vector<Computation>{ntl_gcd_computation()};
+        const std::vector<SweepRow> rows = time_computations(
+            args.mez1, args.mez2, args.krok, args.opak, computations, Progress(args));
+        clear_progress();
+        if (args.csv)
+            write_csv(std::cout,
+                      args.compare ? names_of(computations) : std::vector<std::string>{"seconds"},
+                      rows);
+        else
+            write_table(std::cout, rows);
         if (!std::cout)
             fail("error writing standard output");
 
         if (!args.plot_file.empty()) {
-            const std::string title = "NTL GCD modulo " + std::to_string(args.p) + ", " +
-                                      std::to_string(args.opak) + " GCDs per size";
-            const std::string error = plot(rows, args.plot_file, title);
+            PlotSpec spec;
+            spec.title = args.compare ? "polygcd's GCDs modulo " + std::to_string(args.p) + ", " +
+                                            std::to_string(args.opak) + " runs of each per size"
+                                      : "NTL GCD modulo " + std::to_string(args.p) + ", " +
+                                            std::to_string(args.opak) + " GCDs per size";
+            spec.log = args.log;
+            for (std::size_t k = 0; k < computations.size(); ++k) {
+                Curve curve{legend(computations[k].name, p), {}};
+                for (const SweepRow &row : rows)
+                    curve.seconds.push_back(row.seconds[k]);
+                spec.curves.push_back(curve);
+            }
+            for (const SweepRow &row : rows)
+                spec.sizes.push_back(row.size);
+            const std::string error = plot(spec, args.plot_file);
             if (!error.empty())
                 fail(("polygcd-sweep: " + printable_text(error)).c_str());
         }

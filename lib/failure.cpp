@@ -1,4 +1,5 @@
 #include "failure.h"
+#include "progress.h"
 
 #include <NTL/tools.h>
 
@@ -12,6 +13,7 @@
 namespace polygcd {
 
 void fail(const char *msg) {
+    clear_progress(); // the message takes the status line's place
     std::size_t n = std::strlen(msg);
     while (n > 0 && msg[n - 1] == '\n')
         --n;

@@ -4,6 +4,7 @@
 #include <NTL/ZZ_pX.h>
 
 #include <ctime>
+#include <memory>
 #include <iostream>
 #include <sstream>
 
@@ -11,21 +12,40 @@ using namespace NTL;
 
 namespace polygcd {
 
-std::vector<Timing> time_gcd(long mez1, long mez2, long krok, long opak) {
+namespace {
+
+// The number of sizes mez1, mez1 + krok, ... up to mez2.
+long row_count(long mez1, long mez2, long krok) {
+    return mez1 > mez2 ? 0 : (mez2 - mez1) / krok + 1;
+}
+
+} // namespace
+
+std::vector<SweepRow> time_computations(long mez1, long mez2, long krok, long opak,
+                                        const std::vector<Computation> &computations,
+                                        const RowDone &row_done) {
     if (krok < 1)
         fail("mereni: krok must be at least 1");
 
-    std::vector<Timing> rows;
-    ZZ_pX a, b, c;
+    std::vector<SweepRow> rows;
+    const long total = row_count(mez1, mez2, krok);
+    ZZ_pX a, b;
     for (long i = mez1; i <= mez2;) {
         random(a, i);
         random(b, i);
-        const std::clock_t t0 = std::clock();
-        for (long j = 0; j < opak; ++j)
-            c = GCD(a, b);
-        const std::clock_t t1 = std::clock();
-        const double tt = static_cast<double>(t1 - t0);
-        rows.push_back({i, tt / CLOCKS_PER_SEC});
+        SweepRow row{i, {}};
+        for (const Computation &computation : computations) {
+            const std::function<void()> work = computation.prepare(a, b);
+            const std::clock_t t0 = std::clock();
+            for (long j = 0; j < opak; ++j)
+                work();
+            const std::clock_t t1 = std::clock();
+            const double tt = static_cast<double>(t1 - t0);
+            row.seconds.push_back(tt / CLOCKS_PER_SEC);
+        }
+        rows.push_back(row);
+        if (row_done)
+            row_done(static_cast<long>(rows.size()), total, row);
 
         // Stepping past mez2 would overflow when mez2 is near the largest long.
         if (mez2 - i < krok)
@@ -35,6 +55,22 @@ std::vector<Timing> time_gcd(long mez1, long mez2, long krok, long opak) {
     return rows;
 }
 
+Computation ntl_gcd_computation() {
+    return {"ntl_ZZ_pX", [](const ZZ_pX &a, const ZZ_pX &b) {
+                // c lives as long as the work: each run assigns it, as the
+                // plain sweep does.
+                auto c = std::make_shared<ZZ_pX>();
+                return std::function<void()>([&a, &b, c] { *c = GCD(a, b); });
+            }};
+}
+
+std::vector<Timing> time_gcd(long mez1, long mez2, long krok, long opak) {
+    std::vector<Timing> timings;
+    for (const SweepRow &row : time_computations(mez1, mez2, krok, opak, {ntl_gcd_computation()}))
+        timings.push_back({row.size, row.seconds[0]});
+    return timings;
+}
+
 void write_table(std::ostream &out, const std::vector<Timing> &rows) {
     std::ostringstream table;
     table << '{';
@@ -42,6 +78,35 @@ void write_table(std::ostream &out, const std::vector<Timing> &rows) {
         table << '{' << row.size << ',' << row.seconds << "}, ";
     table << "}\n";
     out << table.str() << std::flush;
+}
+
+void write_table(std::ostream &out, const std::vector<SweepRow> &rows) {
+    std::ostringstream table;
+    table << '{';
+    for (const SweepRow &row : rows) {
+        table << '{' << row.size;
+        for (double t : row.seconds)
+            table << ',' << t;
+        table << "}, ";
+    }
+    table << "}\n";
+    out << table.str() << std::flush;
+}
+
+void write_csv(std::ostream &out, const std::vector<std::string> &names,
+               const std::vector<SweepRow> &rows) {
+    std::ostringstream csv;
+    csv << "size";
+    for (const std::string &name : names)
+        csv << ',' << name;
+    csv << '\n';
+    for (const SweepRow &row : rows) {
+        csv << row.size;
+        for (double t : row.seconds)
+            csv << ',' << t;
+        csv << '\n';
+    }
+    out << csv.str() << std::flush;
 }
 
 void mereni(std::ostream &out, long mez1, long mez2, long krok, long opak) {

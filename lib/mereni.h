@@ -1,7 +1,11 @@
 // Timing the library's GCD on random polynomials of growing size.
 #pragma once
 
+#include <NTL/ZZ_pX.h>
+
+#include <functional>
 #include <ostream>
+#include <string>
 #include <vector>
 
 namespace polygcd {
@@ -31,5 +35,39 @@ void mereni(std::ostream &out, long mez1, long mez2, long krok, long opak);
 
 // mereni to standard output.
 void mereni(long mez1, long mez2, long krok, long opak);
+
+// A computation a sweep times: prepare receives each row's pair, outside the
+// timed span, and returns the work to time on it, which runs opak times.
+struct Computation {
+    std::string name; // a column name: no blanks, no commas
+    std::function<std::function<void()>(const NTL::ZZ_pX &a, const NTL::ZZ_pX &b)> prepare;
+};
+
+// One row of a sweep of several computations: the size, and the seconds of
+// each computation's opak runs, in the order of the computations.
+struct SweepRow {
+    long size;
+    std::vector<double> seconds;
+};
+
+// Told after each row: how many rows are done, of how many, and the row.
+using RowDone = std::function<void(long done, long total, const SweepRow &row)>;
+
+// The sweep of time_gcd for several computations: per size, one random pair
+// (drawn as time_gcd draws it, a then b, so a seed gives the same pairs),
+// then each computation in turn timed with clock() over opak runs on it.
+std::vector<SweepRow> time_computations(long mez1, long mez2, long krok, long opak,
+                                        const std::vector<Computation> &computations,
+                                        const RowDone &row_done = {});
+
+// The library's GCD on ZZ_pX, the computation of time_gcd.
+Computation ntl_gcd_computation();
+
+// Writes rows as {{size,t1,t2,...}, ...}, in time_gcd's format.
+void write_table(std::ostream &out, const std::vector<SweepRow> &rows);
+
+// Writes rows as CSV: "size," and the names, then one line per row.
+void write_csv(std::ostream &out, const std::vector<std::string> &names,
+               const std::vector<SweepRow> &rows);
 
 } // namespace polygcd

@@ -1,4 +1,5 @@
 // mereni and its table in-process; polygcd-sweep as a black box.
+#include "comparison.h"
 #include "failure.h"
 #include "mereni.h"
 #include "printable.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <regex>
 #include <sstream>
 #include <sys/resource.h>
 
@@ -67,6 +69,82 @@ TEST(Mereni, TableUsesTheDefaultFloatingPointFormat) {
     std::ostringstream out;
     write_table(out, {{100, 0.015}, {200, 0.25}, {300, 0}, {400, 1.0 / 3}, {500, 2.5e-05}});
     EXPECT_EQ(out.str(), "{{100,0.015}, {200,0.25}, {300,0}, {400,0.333333}, {500,2.5e-05}, }\n");
+}
+
+// A computation that times nothing but records what the sweep hands it:
+// for each row, the pair it was prepared with, and the pair each run saw.
+struct Recorder {
+    struct Row {
+        std::string prepared;
+        std::vector<std::string> runs;
+    };
+    std::vector<Row> rows;
+
+    static std::string text(const ZZ_pX &a, const ZZ_pX &b) {
+        std::ostringstream s;
+        s << a << ' ' << b;
+        return s.str();
+    }
+
+    Computation computation(const std::string &name) {
+        return {name, [this](const ZZ_pX &a, const ZZ_pX &b) {
+                    rows.push_back({text(a, b), {}});
+                    Row *row = &rows.back();
+                    return std::function<void()>(
+                        [row, &a, &b] { row->runs.push_back(text(a, b)); });
+                }};
+    }
+};
+
+TEST(MereniSweep, EachComputationRunsOpakTimesOnTheRowsOnePair) {
+    ZZ_p::init(to_ZZ(2147483647L));
+    SetSeed(to_ZZ(5));
+    Recorder first, second;
+    std::vector<long> done;
+    const std::vector<SweepRow> rows =
+        time_computations(3, 9, 3, 4, {first.computation("a"), second.computation("b")},
+                          [&](long k, long total, const SweepRow &row) {
+                              EXPECT_EQ(total, 3);
+                              EXPECT_EQ(row.seconds.size(), 2u);
+                              done.push_back(k);
+                          });
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(done, (std::vector<long>{1, 2, 3}));
+    ASSERT_EQ(first.rows.size(), 3u);
+    ASSERT_EQ(second.rows.size(), 3u);
+    for (std::size_t r = 0; r < 3; ++r) {
+        EXPECT_EQ(rows[r].size, 3 + 3 * static_cast<long>(r));
+        // Every run of both computations on the one pair drawn for the row.
+        EXPECT_EQ(first.rows[r].runs, std::vector<std::string>(4, first.rows[r].prepared));
+        EXPECT_EQ(second.rows[r].runs, std::vector<std::string>(4, first.rows[r].prepared));
+    }
+    EXPECT_NE(first.rows[0].prepared, first.rows[1].prepared);
+}
+
+// With the same seed, a comparison's rows hold the plain sweep's pairs.
+TEST(MereniSweep, AComparisonDrawsThePlainSweepsPairs) {
+    ZZ_p::init(to_ZZ(2147483647L));
+    Recorder plain, compared;
+    SetSeed(to_ZZ(6));
+    time_computations(10, 40, 10, 1, {ntl_gcd_computation(), plain.computation("r")});
+    SetSeed(to_ZZ(6));
+    std::vector<Computation> three = polygcd_computations(2147483647);
+    three.push_back(compared.computation("r"));
+    const std::vector<SweepRow> rows = time_computations(10, 40, 10, 1, three);
+    ASSERT_EQ(plain.rows.size(), 4u);
+    ASSERT_EQ(compared.rows.size(), 4u);
+    for (std::size_t r = 0; r < 4; ++r)
+        EXPECT_EQ(compared.rows[r].prepared, plain.rows[r].prepared);
+    EXPECT_EQ(rows[0].seconds.size(), 4u);
+}
+
+TEST(MereniSweep, TablesOfSeveralColumns) {
+    const std::vector<SweepRow> rows = {{100, {0.015, 0.25, 0}}, {200, {1.0 / 3, 2.5e-05, 1}}};
+    std::ostringstream table, csv;
+    write_table(table, rows);
+    EXPECT_EQ(table.str(), "{{100,0.015,0.25,0}, {200,0.333333,2.5e-05,1}, }\n");
+    write_csv(csv, {"x", "y", "z"}, rows);
+    EXPECT_EQ(csv.str(), "size,x,y,z\n100,0.015,0.25,0\n200,0.333333,2.5e-05,1\n");
 }
 
 double cpu_seconds() {
@@ -159,6 +237,39 @@ TEST(Sweep, PrintsTheTableForItsArguments) {
     EXPECT_EQ(r.exit_status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(sizes_in(r.out), (std::vector<long>{1, 5, 9})) << r.out;
+}
+
+TEST(Sweep, CompareAndCsvShapes) {
+    const std::vector<std::string> numbers = {"2147483647", "1", "10", "4", "2"};
+    const auto run = [&](std::vector<std::string> options) {
+        options.insert(options.begin(), {"--seed", "3"});
+        options.insert(options.end(), numbers.begin(), numbers.end());
+        const ProcessResult r = run_process(POLYGCD_SWEEP_BIN, options, "");
+        EXPECT_EQ(r.exit_status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        return r.out;
+    };
+    // {size,t1,t2,t3}: sizes 1, 5, 9, three non-negative times each.
+    const std::string compared = run({"--compare"});
+    const std::regex row(R"(\{([0-9]+)(,[0-9.e+-]+){3}\}, )");
+    std::string sizes;
+    for (auto it = std::sregex_iterator(compared.begin(), compared.end(), row);
+         it != std::sregex_iterator(); ++it)
+        sizes += (*it)[1].str() + " ";
+    EXPECT_EQ(sizes, "1 5 9 ") << compared;
+    EXPECT_EQ(compared.substr(0, 2), "{{");
+    EXPECT_EQ(compared.substr(compared.size() - 5), "}, }\n");
+
+    const std::string csv = run({"--compare", "--csv"});
+    EXPECT_EQ(csv.substr(0, csv.find('\n')), "size,ntl_ZZ_pX,ntl_polygcd,euklid");
+    EXPECT_TRUE(std::regex_match(
+        csv.substr(csv.find('\n') + 1),
+        std::regex(R"(1(,[0-9.e+-]+){3}\n5(,[0-9.e+-]+){3}\n9(,[0-9.e+-]+){3}\n)")))
+        << csv;
+    const std::string plain_csv = run({"--csv"});
+    EXPECT_TRUE(std::regex_match(
+        plain_csv, std::regex(R"(size,seconds\n1,[0-9.e+-]+\n5,[0-9.e+-]+\n9,[0-9.e+-]+\n)")))
+        << plain_csv;
 }
 
 TEST(Sweep, DefaultSweepRunsSizes100To2000) {
