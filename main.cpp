@@ -8,12 +8,14 @@
 #include "kernel.h"
 #include "library_gcd.h"
 #include "polytext.h"
+#include "progress.h"
 #include "wordpoly.h"
 
 #include <NTL/ZZ_p.h>
 #include <NTL/version.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -108,7 +110,20 @@ void read_or_fail(WordPoly &x, FdReadBuffer &in, const std::string &name, std::u
         fail_reading(in, name, message(e));
 }
 
+// A status line while euklid runs for more than a second (on a terminal):
+// how far the divisor's degree has come down.
+EuklidStep euklid_progress() {
+    const auto start = std::chrono::steady_clock::now();
+    return [start](long degree, long first_degree) {
+        if (std::chrono::steady_clock::now() - start < std::chrono::seconds(1))
+            return;
+        show_progress("euklid: degree " + std::to_string(degree) + " of " +
+                      std::to_string(first_degree));
+    };
+}
+
 void print_or_fail(const WordPoly &x) {
+    clear_progress();
     write(std::cout, x);
     std::cout << '\n' << std::flush;
     if (!std::cout)
@@ -144,7 +159,7 @@ int main(int argc, char **argv) {
 
         c = library_gcd(a, b, q);
         print_or_fail(c);
-        c = euklid(a, b, q);
+        c = euklid(a, b, q, euklid_progress());
         print_or_fail(c);
     } catch (...) {
         fail_current_exception();

@@ -178,7 +178,8 @@ class Progress {
         std::string line = "row " + std::to_string(done) + " of " + std::to_string(total) +
                            ", size " + std::to_string(row.size) + ", " + duration_text(elapsed) +
                            " elapsed";
-        if (done < total)
+        // The first, tiny rows cost mostly overhead: no guess before a second.
+        if (done < total && elapsed >= 1)
             line += ", about " + duration_text(elapsed * left_cost / done_cost) + " left";
         show_progress(line);
     }

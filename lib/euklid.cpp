@@ -83,12 +83,16 @@ void remainder(WordPoly &a, const WordPoly &b, std::uint64_t inv, std::uint64_t 
 
 } // namespace
 
-bool euklid(WordPoly &x, WordPoly a, WordPoly b, std::uint64_t p, const Kernel &kernel) {
+bool euklid(WordPoly &x, WordPoly a, WordPoly b, std::uint64_t p, const Kernel &kernel,
+            const EuklidStep &step) {
     const Kernel &k = kernel_for(kernel, p);
     if (deg(a) < deg(b))
         swap(a, b);
     const long double pinv = 1.0L / static_cast<long double>(p);
+    const long first_degree = deg(b);
     while (!b.empty()) {
+        if (step)
+            step(deg(b), first_degree);
         std::uint64_t inv = 0;
         if (!inv_mod(inv, b.back(), p)) {
             x = std::move(b);
@@ -101,9 +105,9 @@ bool euklid(WordPoly &x, WordPoly a, WordPoly b, std::uint64_t p, const Kernel &
     return true;
 }
 
-WordPoly euklid(WordPoly a, WordPoly b, std::uint64_t p) {
+WordPoly euklid(WordPoly a, WordPoly b, std::uint64_t p, const EuklidStep &step) {
     WordPoly x;
-    if (!euklid(x, std::move(a), std::move(b), p, current_kernel()))
+    if (!euklid(x, std::move(a), std::move(b), p, current_kernel(), step))
         ArithmeticError(non_invertible);
     return x;
 }

@@ -7,6 +7,7 @@
 #include <NTL/ZZ_pX.h>
 
 #include <cstdint>
+#include <functional>
 
 namespace polygcd {
 
@@ -22,12 +23,17 @@ NTL::ZZ_pX euklid(NTL::ZZ_pX a, NTL::ZZ_pX b);
 // x = euklid(a, b)
 void euklid(NTL::ZZ_pX &x, const NTL::ZZ_pX &a, const NTL::ZZ_pX &b);
 
+// Told before each division of euklid on words: the degree of the divisor,
+// and the degree of the first one; the sequence ends when it passes 0.
+using EuklidStep = std::function<void(long degree, long first_degree)>;
+
 // The same on words modulo p (2 <= p < 2^63), with current_kernel().
-WordPoly euklid(WordPoly a, WordPoly b, std::uint64_t p);
+WordPoly euklid(WordPoly a, WordPoly b, std::uint64_t p, const EuklidStep &step = {});
 
 // The same with a given kernel (replaced by kernel_for(k, p) where k is not
 // exact for p). Returns false when a divisor's leading coefficient has no
 // inverse; x is then that divisor, the step at which the sequence stopped.
-bool euklid(WordPoly &x, WordPoly a, WordPoly b, std::uint64_t p, const Kernel &k);
+bool euklid(WordPoly &x, WordPoly a, WordPoly b, std::uint64_t p, const Kernel &k,
+            const EuklidStep &step = {});
 
 } // namespace polygcd
