@@ -238,10 +238,12 @@ int main(int argc, char **argv) {
 
         if (!args.plot_file.empty()) {
             PlotSpec spec;
+            const std::string runs =
+                std::to_string(args.opak) + (args.opak == 1 ? " run" : " runs");
             spec.title = args.compare ? "polygcd's GCDs modulo " + std::to_string(args.p) + ", " +
-                                            std::to_string(args.opak) + " runs of each per size"
-                                      : "NTL GCD modulo " + std::to_string(args.p) + ", " +
-                                            std::to_string(args.opak) + " GCDs per size";
+                                            runs + " of each per size"
+                                      : "NTL GCD modulo " + std::to_string(args.p) + ", " + runs +
+                                            " per size";
             spec.log = args.log;
             for (std::size_t k = 0; k < computations.size(); ++k) {
                 Curve curve{legend(computations[k].name, p), {}};

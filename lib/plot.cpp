@@ -55,8 +55,9 @@ std::string script(const PlotSpec &spec, bool svg) {
       << "set xlabel 'size (coefficients per polynomial)'\n"
       << "set ylabel 'seconds'\n"
       << "set grid\n";
+    // Times rise to the right; a logarithmic plot keeps its bottom right free.
     if (spec.curves.size() > 1)
-        s << "set key top left\n";
+        s << (spec.log ? "set key bottom right\n" : "set key top left\n");
     else
         s << "set key off\n";
 
