@@ -191,6 +191,7 @@ class Progress {
 
 std::vector<std::string> names_of(const std::vector<Computation> &computations) {
     std::vector<std::string> names;
+    names.reserve(computations.size());
     for (const Computation &c : computations)
         names.push_back(c.name);
     return names;

@@ -60,17 +60,19 @@ gnuplot -c bench/growth.gp "$out/growth.dat" bench/euklid-gcd.png
 seconds_by_name() {
     awk -F, -v peer="$2" '
         /^name,/ { for (i = 1; i <= NF; i++) col[$i] = i; next }
-        $1 ~ /\/p:0\// && $(col["\"error_occurred\""]) == "" {
+        $1 ~ /\/p:0\// && $(col["error_occurred"]) == "" {
             n = $1; sub(/.*n:/, "", n); sub(/\/.*/, "", n)
-            kernel = $(col["\"label\""]); gsub(/"/, "", kernel)
+            kernel = $(col["label"]); gsub(/"/, "", kernel)
             print kernel, n, $(col["\"euklid_s\""])
             if (!seen[n]++) print peer, n, $(col["\"" peer "_s\""])
         }' "$1"
 }
 {
     seconds_by_name "$out/WordEuklidVsPlainGCD.csv" PlainGCD
-    [[ -f "$out/WordEuklidVsFlint.csv" ]] && seconds_by_name "$out/WordEuklidVsFlint.csv" flint |
-        grep '^flint'
-} > "$out/kernels.dat"
-gnuplot -c bench/kernels.gp "$out/kernels.dat" bench/euklid-kernels.png
+    if [[ -f "$out/WordEuklidVsFlint.csv" ]]; then
+        seconds_by_name "$out/WordEuklidVsFlint.csv" flint | awk '$1 == "flint"'
+    fi
+} | sort -s -k1,1 > "$out/kernels.dat"
+names="$(awk '!seen[$1]++ { printf "%s ", $1 }' "$out/kernels.dat")"
+gnuplot -c bench/kernels.gp "$out/kernels.dat" bench/euklid-kernels.png "$names"
 echo "plots: bench/euklid-gcd.png bench/euklid-kernels.png"

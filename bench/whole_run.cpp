@@ -1,6 +1,7 @@
-// polygcd as a process against the reference program, on one seeded
-// 4000-coefficient pair: runs the two alternately and reports the median
-// processor time (user + system) of each and their ratio. Both run on the
+// polygcd as a process against another program doing the same run (the
+// reference of the earlier design, or FLINT's), on one seeded pair: runs the
+// two alternately and reports the median processor time (user + system) of
+// each and their ratio. Both run on the
 // same processor core (the first this process may use): cores of a shared
 // machine can differ in speed, which would otherwise swamp the ratio.
 //
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sched.h>
@@ -80,6 +82,11 @@ int main(int argc, char **argv) {
     std::printf("whole run, %ld coefficients, median of %d alternating runs on core %d "
                 "(processor seconds)\n",
                 n, runs, core);
-    std::printf("polygcd    %.4f\nreference  %.4f\nratio      %.3f\n", a, b, a / b);
+    const auto name = [](const char *path) {
+        const char *slash = std::strrchr(path, '/');
+        return slash ? slash + 1 : path;
+    };
+    std::printf("%-18s %.4f\n%-18s %.4f\nratio              %.3f\n", name(argv[1]), a,
+                name(argv[2]), b, a / b);
     return 0;
 }

@@ -4,8 +4,8 @@
 #include <NTL/ZZ_pX.h>
 
 #include <ctime>
-#include <memory>
 #include <iostream>
+#include <memory>
 #include <sstream>
 
 using namespace NTL;

@@ -1,6 +1,7 @@
 #include "progress.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <unistd.h>
 
@@ -44,7 +45,7 @@ void clear_progress() {
 }
 
 std::string duration_text(double seconds) {
-    const long s = static_cast<long>(seconds + 0.5);
+    const long s = std::lround(seconds);
     if (s < 60)
         return std::to_string(s) + " s";
     if (s < 3600)

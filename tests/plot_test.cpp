@@ -86,6 +86,27 @@ TEST(SweepPlot, DrawsOnePointPerRow) {
     EXPECT_EQ(leftovers(dir.path), std::vector<std::string>{});
 }
 
+TEST(SweepPlot, ACompareDrawsACurvePerComputationWithALegend) {
+    ScratchDir dir;
+    const std::string svg = dir / "compare.svg";
+    for (const char *log : {"", "--log"}) {
+        std::vector<std::string> args = {"--compare"};
+        if (*log != '\0')
+            args.push_back(log);
+        for (const std::string &a : plot_args(svg, {"2147483647", "1000", "3000", "1000", "1"}))
+            args.push_back(a);
+        const ProcessResult r = run_process(POLYGCD_SWEEP_BIN, args, "");
+        ASSERT_EQ(r.exit_status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        const std::string image = slurp(svg);
+        // Three rows of three curves, and each curve's sample in the legend.
+        EXPECT_EQ(points_in_svg(image), 3 * 3 + 3) << log;
+        for (const char *name :
+             {"NTL GCD on ZZ_pX", "NTL GCD as polygcd runs it (zz_pX)", "euklid, "})
+            EXPECT_NE(image.find(name), std::string::npos) << name;
+    }
+}
+
 // Names and settings that gnuplot would read as commands or expand, and a
 // user's gnuplot set-up: none may reach it. Each case runs in a fresh folder
 // that holds the folders its name needs; the image must land at the name,

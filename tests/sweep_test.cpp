@@ -228,6 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
                             "MEZ1 is too large: 9223372036854775806 (at most 144115188075855871)"},
                     BadArgs{{"7", "1", "144115188075855872", "1", "1"},
                             "MEZ2 is too large: 144115188075855872 (at most 144115188075855871)"},
+                    BadArgs{{"--log", "7", "1", "2", "1", "1"}, "--log needs --plot"},
                     // Every message stays one line.
                     BadArgs{{"7\n8", "1", "2", "1", "1"}, "P is not an integer: '7\\n8'"}));
 
