@@ -41,7 +41,8 @@ const Kernel &choose_kernel() {
     std::string names;
     for (const Kernel *k : built_kernels())
         names += std::string(names.empty() ? "" : ", ") + k->name;
-    fail(("POLYGCD_KERNEL: unknown kernel '" + name + "' (built: " + names + ")").c_str());
+    fail(printable_text("POLYGCD_KERNEL: unknown kernel '" + name + "' (built: " + names + ")")
+             .c_str());
 }
 
 int bit_length(std::uint64_t p) {

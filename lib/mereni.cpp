@@ -6,6 +6,7 @@
 #include <ctime>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 using namespace NTL;
@@ -34,8 +35,15 @@ std::vector<SweepRow> time_computations(long mez1, long mez2, long krok, long op
         random(a, i);
         random(b, i);
         SweepRow row{i, {}};
-        for (const Computation &computation : computations) {
-            const std::function<void()> work = computation.prepare(a, b);
+        for (std::size_t k = 0; k < computations.size(); ++k) {
+            // The library's own routines may draw from its random source (its
+            // GCD does, the first time it sets up its FFT tables): the
+            // computations after the first run with the source saved and
+            // restored, so that they leave the pairs drawn as without them.
+            std::optional<RandomStreamPush> keep_random_source;
+            if (k > 0)
+                keep_random_source.emplace();
+            const std::function<void()> work = computations[k].prepare(a, b);
             const std::clock_t t0 = std::clock();
             for (long j = 0; j < opak; ++j)
                 work();

@@ -54,8 +54,10 @@ struct SweepRow {
 using RowDone = std::function<void(long done, long total, const SweepRow &row)>;
 
 // The sweep of time_gcd for several computations: per size, one random pair
-// (drawn as time_gcd draws it, a then b, so a seed gives the same pairs),
-// then each computation in turn timed with clock() over opak runs on it.
+// (drawn as time_gcd draws it, a then b), then each computation in turn timed
+// with clock() over opak runs on it. The computations after the first run
+// with the library's random source saved and restored, so a seed gives the
+// pairs of time_gcd when the first computation is its GCD.
 std::vector<SweepRow> time_computations(long mez1, long mez2, long krok, long opak,
                                         const std::vector<Computation> &computations,
                                         const RowDone &row_done = {});

@@ -1,5 +1,6 @@
 // polygcd as a black box: standard input in; standard output, standard error
 // and exit status out.
+#include "kernel.h"
 #include "membuf.h"
 #include "polytext.h"
 #include "printable.h"
@@ -154,6 +155,30 @@ TEST(CliArguments, HelpAndVersionThatCannotBeWrittenFail) {
             "");
         EXPECT_EQ(r.exit_status, 1) << option;
         EXPECT_EQ(r.err, "error writing standard output\n") << option;
+    }
+}
+
+// POLYGCD_KERNEL names a kernel this processor runs, or the run ends at once.
+TEST(CliKernel, AKernelThatCannotRunIsRefused) {
+    std::string built;
+    for (const Kernel *k : built_kernels())
+        built += std::string(built.empty() ? "" : ", ") + k->name;
+    ProcessResult r =
+        run_process(POLYGCD_BIN, {}, "7 [1 2 1] [1 1]", {{"POLYGCD_KERNEL=avx2\n"}, ""});
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "POLYGCD_KERNEL: unknown kernel 'avx2\\n' (built: " + built + ")\n");
+    for (const Kernel *k : built_kernels()) {
+        r = run_process(POLYGCD_BIN, {}, "7 [1 2 1] [1 1]",
+                        {{std::string("POLYGCD_KERNEL=") + k->name}, ""});
+        if (find_kernel(k->name) != nullptr) {
+            EXPECT_EQ(r.exit_status, 0) << k->name;
+            EXPECT_EQ(r.out, "[1 1]\n[1 1]\n") << k->name;
+        } else {
+            EXPECT_EQ(r.exit_status, 1) << k->name;
+            EXPECT_EQ(r.err, std::string("POLYGCD_KERNEL: this processor cannot run the ") +
+                                 k->name + " kernel\n");
+        }
     }
 }
 
