@@ -15,6 +15,7 @@
 #endif
 
 #include <random>
+#include <tuple>
 
 using namespace NTL;
 using namespace polygcd;
@@ -35,6 +36,24 @@ const Kernel *kernel_or_skip(benchmark::State &state, long index) {
     }
     state.SetLabel(k->name);
     return k;
+}
+
+std::pair<WordPoly, WordPoly> random_pair(long n, std::uint64_t p);
+
+// What a benchmark with the arguments n, p, kernel works on; kernel is
+// nullptr, and the benchmark skipped, where the processor cannot run it.
+struct WordCase {
+    const Kernel *kernel;
+    long n;
+    std::uint64_t p;
+    WordPoly a, b;
+};
+
+WordCase word_case(benchmark::State &state) {
+    WordCase c{
+        kernel_or_skip(state, state.range(2)), state.range(0), moduli[state.range(1)], {}, {}};
+    std::tie(c.a, c.b) = random_pair(c.n, c.p);
+    return c;
 }
 
 std::pair<WordPoly, WordPoly> random_pair(long n, std::uint64_t p) {
@@ -84,12 +103,9 @@ void KernelRow(benchmark::State &state) {
 }
 
 void WordEuklidCeiling(benchmark::State &state) {
-    const Kernel *k = kernel_or_skip(state, state.range(2));
+    const auto [k, n, p, a, b] = word_case(state);
     if (k == nullptr)
         return;
-    const long n = state.range(0);
-    const std::uint64_t p = moduli[state.range(1)];
-    const auto [a, b] = random_pair(n, p);
     const double ceiling =
         static_cast<double>(n - 1) * static_cast<double>(n - 1) * row_cost(kernel_for(*k, p), p);
     double total = 0;
@@ -106,16 +122,16 @@ void WordEuklidCeiling(benchmark::State &state) {
 }
 
 void WordEuklidVsPlainGCD(benchmark::State &state) {
-    const Kernel *k = kernel_or_skip(state, state.range(2));
+    const WordCase c = word_case(state);
+    const Kernel *k = c.kernel;
+    const std::uint64_t p = c.p;
+    const WordPoly &a = c.a, &b = c.b;
     if (k == nullptr)
         return;
-    const long n = state.range(0);
-    const std::uint64_t p = moduli[state.range(1)];
     if (p >= (std::uint64_t{1} << NTL_SP_NBITS)) {
         state.SkipWithError("p is above NTL's word-size moduli");
         return;
     }
-    const auto [a, b] = random_pair(n, p);
     zz_p::init(static_cast<long>(p));
     zz_pX a1, b1, y;
     for (std::size_t i = 0; i < a.size(); ++i)
@@ -129,12 +145,12 @@ void WordEuklidVsPlainGCD(benchmark::State &state) {
 
 #if defined(POLYGCD_HAVE_FLINT)
 void WordEuklidVsFlint(benchmark::State &state) {
-    const Kernel *k = kernel_or_skip(state, state.range(2));
+    const WordCase c = word_case(state);
+    const Kernel *k = c.kernel;
+    const std::uint64_t p = c.p;
+    const WordPoly &a = c.a, &b = c.b;
     if (k == nullptr)
         return;
-    const long n = state.range(0);
-    const std::uint64_t p = moduli[state.range(1)];
-    const auto [a, b] = random_pair(n, p);
     nmod_poly_t fa, fb, fy;
     nmod_poly_init(fa, p);
     nmod_poly_init(fb, p);
