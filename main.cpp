@@ -48,17 +48,13 @@ POLYGCD_KERNEL=scalar|avx512|ifma forces a kernel for euklid.
 
 // Help and version go to standard output, which must take them.
 [[noreturn]] void print_and_exit(const std::string &text) {
-    std::cout << text << std::flush;
-    if (!std::cout)
-        fail("error writing standard output");
+    std::cout << text;
+    flush_or_fail(std::cout);
     std::exit(0);
 }
 
 // Bad arguments end the run with one line and status 2, as command-line tools do.
-[[noreturn]] void bad_argument(const std::string &msg) {
-    std::cerr << "polygcd: " << printable_text(msg) << '\n';
-    std::exit(2);
-}
+[[noreturn]] void bad_argument(const std::string &msg) { usage_error("polygcd", msg); }
 
 // The input the arguments name: a file, or standard input for none or "-".
 struct Input {
@@ -125,9 +121,8 @@ EuklidStep euklid_progress() {
 void print_or_fail(const WordPoly &x) {
     clear_progress();
     write(std::cout, x);
-    std::cout << '\n' << std::flush;
-    if (!std::cout)
-        fail("error writing standard output");
+    std::cout << '\n';
+    flush_or_fail(std::cout);
 }
 
 } // namespace

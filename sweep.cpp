@@ -57,10 +57,7 @@ While it runs, a status line on standard error, when that is a terminal.
 // Bad arguments end the run with one line and status 2, as command-line tools do.
 // Arguments are shown with control characters escaped, so the message
 // stays one line.
-[[noreturn]] void bad_argument(const std::string &msg) {
-    std::cerr << "polygcd-sweep: " << printable_text(msg) << '\n';
-    std::exit(2);
-}
+[[noreturn]] void bad_argument(const std::string &msg) { usage_error("polygcd-sweep", msg); }
 
 // The largest size the library can allocate a polynomial of: its vectors
 // stop short of NTL_OVFBND bytes.
@@ -95,10 +92,8 @@ Arguments parse_arguments(int argc, char **argv) {
         if (arg == "--help" || arg == "-h" || arg == "--version") {
             std::cout << (arg == "--version" ? std::string("polygcd-sweep ") + POLYGCD_VERSION +
                                                    "\nNTL " + NTL_VERSION + "\n"
-                                             : std::string(usage))
-                      << std::flush;
-            if (!std::cout)
-                fail("error writing standard output");
+                                             : std::string(usage));
+            flush_or_fail(std::cout);
             std::exit(0);
         } else if (arg == "--compare") {
             args.compare = true;
@@ -163,29 +158,43 @@ Arguments parse_arguments(int argc, char **argv) {
 // comparison, where euklid's quadratic time soon dominates).
 class Progress {
   public:
-    Progress(const Arguments &args) : args_(args), start_(std::chrono::steady_clock::now()) {}
+    explicit Progress(const Arguments &args)
+        : quadratic_(args.compare), krok_(args.krok), start_(std::chrono::steady_clock::now()) {}
 
     void operator()(long done, long total, const SweepRow &row) {
         const double elapsed =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-        double done_cost = 0, left_cost = 0;
-        for (long k = 0; k < total; ++k) {
-            const double size = static_cast<double>(args_.mez1) +
-                                static_cast<double>(k) * static_cast<double>(args_.krok);
-            const double cost = 1 + (args_.compare ? size * size : size);
-            (k < done ? done_cost : left_cost) += cost;
-        }
+        if (done == 1)
+            total_cost_ = sweep_cost(row.size, total);
+        done_cost_ += cost(static_cast<double>(row.size));
         std::string line = "row " + std::to_string(done) + " of " + std::to_string(total) +
                            ", size " + std::to_string(row.size) + ", " + duration_text(elapsed) +
                            " elapsed";
         // The first, tiny rows cost mostly overhead: no guess before a second.
         if (done < total && elapsed >= 1)
-            line += ", about " + duration_text(elapsed * left_cost / done_cost) + " left";
+            line += ", about " + duration_text(elapsed * (total_cost_ - done_cost_) / done_cost_) +
+                    " left";
         show_progress(line);
     }
 
   private:
-    const Arguments &args_;
+    double cost(double size) const { return 1 + (quadratic_ ? size * size : size); }
+
+    // The cost of rows of sizes first, first + krok, ..., in closed form:
+    // sums of k and k^2 over the rows, so that a sweep of many rows costs
+    // nothing to estimate.
+    double sweep_cost(long first, long rows) const {
+        const double a = static_cast<double>(first), d = static_cast<double>(krok_);
+        const double n = static_cast<double>(rows);
+        const double sum_k = n * (n - 1) / 2, sum_k2 = (n - 1) * n * (2 * n - 1) / 6;
+        const double sizes = n * a + d * sum_k;
+        const double squares = n * a * a + 2 * a * d * sum_k + d * d * sum_k2;
+        return n + (quadratic_ ? squares : sizes);
+    }
+
+    bool quadratic_;
+    long krok_;
+    double total_cost_ = 0, done_cost_ = 0;
     std::chrono::steady_clock::time_point start_;
 };
 
@@ -234,27 +243,26 @@ int main(int argc, char **argv) {
                       rows);
         else
             write_table(std::cout, rows);
-        if (!std::cout)
-            fail("error writing standard output");
+        flush_or_fail(std::cout);
 
         if (!args.plot_file.empty()) {
-            PlotSpec spec;
+            Figure figure;
             const std::string runs =
                 std::to_string(args.opak) + (args.opak == 1 ? " run" : " runs");
-            spec.title = args.compare ? "polygcd's GCDs modulo " + std::to_string(args.p) + ", " +
-                                            runs + " of each per size"
-                                      : "NTL GCD modulo " + std::to_string(args.p) + ", " + runs +
-                                            " per size";
-            spec.log = args.log;
+            figure.title = args.compare ? "polygcd's GCDs modulo " + std::to_string(args.p) + ", " +
+                                              runs + " of each per size"
+                                        : "NTL GCD modulo " + std::to_string(args.p) + ", " + runs +
+                                              " per size";
+            figure.log = args.log;
             for (std::size_t k = 0; k < computations.size(); ++k) {
                 Curve curve{legend(computations[k].name, p), {}};
                 for (const SweepRow &row : rows)
                     curve.seconds.push_back(row.seconds[k]);
-                spec.curves.push_back(curve);
+                figure.curves.push_back(curve);
             }
             for (const SweepRow &row : rows)
-                spec.sizes.push_back(row.size);
-            const std::string error = plot(spec, args.plot_file);
+                figure.sizes.push_back(row.size);
+            const std::string error = plot(figure, args.plot_file);
             if (!error.empty())
                 fail(("polygcd-sweep: " + printable_text(error)).c_str());
         }

@@ -103,16 +103,16 @@ void KernelRow(benchmark::State &state) {
 }
 
 void WordEuklidCeiling(benchmark::State &state) {
-    const auto [k, n, p, a, b] = word_case(state);
-    if (k == nullptr)
+    const WordCase c = word_case(state);
+    if (c.kernel == nullptr)
         return;
-    const double ceiling =
-        static_cast<double>(n - 1) * static_cast<double>(n - 1) * row_cost(kernel_for(*k, p), p);
+    const double ceiling = static_cast<double>(c.n - 1) * static_cast<double>(c.n - 1) *
+                           row_cost(kernel_for(*c.kernel, c.p), c.p);
     double total = 0;
     for (auto _ : state) {
         WordPoly x;
         const double t0 = thread_seconds();
-        euklid(x, a, b, p, *k);
+        euklid(x, c.a, c.b, c.p, *c.kernel);
         const double t = thread_seconds() - t0;
         total += t;
         state.SetIterationTime(t);
@@ -123,45 +123,40 @@ void WordEuklidCeiling(benchmark::State &state) {
 
 void WordEuklidVsPlainGCD(benchmark::State &state) {
     const WordCase c = word_case(state);
-    const Kernel *k = c.kernel;
-    const std::uint64_t p = c.p;
-    const WordPoly &a = c.a, &b = c.b;
-    if (k == nullptr)
+    if (c.kernel == nullptr)
         return;
-    if (p >= (std::uint64_t{1} << NTL_SP_NBITS)) {
+    if (c.p >= (std::uint64_t{1} << NTL_SP_NBITS)) {
         state.SkipWithError("p is above NTL's word-size moduli");
         return;
     }
-    zz_p::init(static_cast<long>(p));
+    zz_p::init(static_cast<long>(c.p));
     zz_pX a1, b1, y;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        SetCoeff(a1, static_cast<long>(i), static_cast<long>(a[i]));
-    for (std::size_t i = 0; i < b.size(); ++i)
-        SetCoeff(b1, static_cast<long>(i), static_cast<long>(b[i]));
+    for (std::size_t i = 0; i < c.a.size(); ++i)
+        SetCoeff(a1, static_cast<long>(i), static_cast<long>(c.a[i]));
+    for (std::size_t i = 0; i < c.b.size(); ++i)
+        SetCoeff(b1, static_cast<long>(i), static_cast<long>(c.b[i]));
     WordPoly x;
     compare(
-        state, "euklid", [&] { euklid(x, a, b, p, *k); }, "PlainGCD", [&] { PlainGCD(y, a1, b1); });
+        state, "euklid", [&] { euklid(x, c.a, c.b, c.p, *c.kernel); }, "PlainGCD",
+        [&] { PlainGCD(y, a1, b1); });
 }
 
 #if defined(POLYGCD_HAVE_FLINT)
 void WordEuklidVsFlint(benchmark::State &state) {
     const WordCase c = word_case(state);
-    const Kernel *k = c.kernel;
-    const std::uint64_t p = c.p;
-    const WordPoly &a = c.a, &b = c.b;
-    if (k == nullptr)
+    if (c.kernel == nullptr)
         return;
     nmod_poly_t fa, fb, fy;
-    nmod_poly_init(fa, p);
-    nmod_poly_init(fb, p);
-    nmod_poly_init(fy, p);
-    for (std::size_t i = 0; i < a.size(); ++i)
-        nmod_poly_set_coeff_ui(fa, static_cast<slong>(i), a[i]);
-    for (std::size_t i = 0; i < b.size(); ++i)
-        nmod_poly_set_coeff_ui(fb, static_cast<slong>(i), b[i]);
+    nmod_poly_init(fa, c.p);
+    nmod_poly_init(fb, c.p);
+    nmod_poly_init(fy, c.p);
+    for (std::size_t i = 0; i < c.a.size(); ++i)
+        nmod_poly_set_coeff_ui(fa, static_cast<slong>(i), c.a[i]);
+    for (std::size_t i = 0; i < c.b.size(); ++i)
+        nmod_poly_set_coeff_ui(fb, static_cast<slong>(i), c.b[i]);
     WordPoly x;
     compare(
-        state, "euklid", [&] { euklid(x, a, b, p, *k); }, "flint",
+        state, "euklid", [&] { euklid(x, c.a, c.b, c.p, *c.kernel); }, "flint",
         [&] { nmod_poly_gcd_euclidean(fy, fa, fb); });
     nmod_poly_clear(fa);
     nmod_poly_clear(fb);

@@ -11,30 +11,27 @@ namespace polygcd {
 
 namespace {
 
-// Both inputs in words, and a place for each run's result, for as long as
-// the row's work lives.
-struct WordPair {
-    WordPoly a, b, result;
-};
-
-std::shared_ptr<WordPair> words_of(const ZZ_pX &a, const ZZ_pX &b) {
-    return std::make_shared<WordPair>(WordPair{to_WordPoly(a), to_WordPoly(b), {}});
+// A computation on the row's pair in words, turned into words once per row,
+// outside the timed span; each run keeps its result, as the plain sweep does.
+Computation on_words(const std::string &name,
+                     const std::function<WordPoly(const WordPoly &, const WordPoly &)> &gcd) {
+    return {name, [gcd](const ZZ_pX &a, const ZZ_pX &b) {
+                struct Words {
+                    WordPoly a, b, result;
+                };
+                auto w = std::make_shared<Words>(Words{to_WordPoly(a), to_WordPoly(b), {}});
+                return std::function<void()>([w, gcd] { w->result = gcd(w->a, w->b); });
+            }};
 }
 
 } // namespace
 
 std::vector<Computation> polygcd_computations(std::uint64_t p) {
-    Computation library{"ntl_polygcd", [p](const ZZ_pX &a, const ZZ_pX &b) {
-                            auto w = words_of(a, b);
-                            return std::function<void()>(
-                                [w, p] { w->result = library_gcd(w->a, w->b, p); });
-                        }};
-    Computation textbook{"euklid", [p](const ZZ_pX &a, const ZZ_pX &b) {
-                             auto w = words_of(a, b);
-                             return std::function<void()>(
-                                 [w, p] { w->result = euklid(w->a, w->b, p); });
-                         }};
-    return {ntl_gcd_computation(), library, textbook};
+    return {
+        ntl_gcd_computation(),
+        on_words("ntl_polygcd",
+                 [p](const WordPoly &a, const WordPoly &b) { return library_gcd(a, b, p); }),
+        on_words("euklid", [p](const WordPoly &a, const WordPoly &b) { return euklid(a, b, p); })};
 }
 
 } // namespace polygcd

@@ -25,6 +25,17 @@ void fail(const char *msg) {
     std::_Exit(1);
 }
 
+void flush_or_fail(std::ostream &out) {
+    out.flush();
+    if (!out)
+        fail("error writing standard output");
+}
+
+void usage_error(const char *program, const std::string &msg) {
+    std::fprintf(stderr, "%s: %s\n", program, printable_text(msg).c_str());
+    std::exit(2);
+}
+
 std::string printable_text(const std::string &text) {
     const auto control = [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; };
     if (std::none_of(text.begin(), text.end(), control))

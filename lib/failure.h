@@ -6,6 +6,7 @@
 // enum; plot: a reason string), so that callers choose the message.
 #pragma once
 
+#include <ostream>
 #include <string>
 
 namespace polygcd {
@@ -15,6 +16,14 @@ namespace polygcd {
 // flushed stays on standard output; anything still buffered is dropped, so no
 // half-written result appears.
 [[noreturn]] void fail(const char *msg);
+
+// Flushes out, then ends the run with "error writing standard output" when
+// any write to it failed: output that is lost is a failure, not a success.
+void flush_or_fail(std::ostream &out);
+
+// A bad command line: "program: msg" on standard error, msg with control
+// characters escaped (printable_text), then exit status 2.
+[[noreturn]] void usage_error(const char *program, const std::string &msg);
 
 // text as it may appear inside a one-line message: control characters are
 // written as C writes them in a string literal (\n, \t, \x1b, ...), and a

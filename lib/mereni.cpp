@@ -15,9 +15,13 @@ namespace polygcd {
 
 namespace {
 
-// The number of sizes mez1, mez1 + krok, ... up to mez2.
+// The number of sizes mez1, mez1 + krok, ... up to mez2. The span is taken
+// unsigned: mez2 - mez1 can pass the largest long.
 long row_count(long mez1, long mez2, long krok) {
-    return mez1 > mez2 ? 0 : (mez2 - mez1) / krok + 1;
+    if (mez1 > mez2)
+        return 0;
+    const unsigned long span = static_cast<unsigned long>(mez2) - static_cast<unsigned long>(mez1);
+    return static_cast<long>(span / static_cast<unsigned long>(krok) + 1);
 }
 
 } // namespace
@@ -79,15 +83,6 @@ std::vector<Timing> time_gcd(long mez1, long mez2, long krok, long opak) {
     return timings;
 }
 
-void write_table(std::ostream &out, const std::vector<Timing> &rows) {
-    std::ostringstream table;
-    table << '{';
-    for (const Timing &row : rows)
-        table << '{' << row.size << ',' << row.seconds << "}, ";
-    table << "}\n";
-    out << table.str() << std::flush;
-}
-
 void write_table(std::ostream &out, const std::vector<SweepRow> &rows) {
     std::ostringstream table;
     table << '{';
@@ -115,6 +110,14 @@ void write_csv(std::ostream &out, const std::vector<std::string> &names,
         csv << '\n';
     }
     out << csv.str() << std::flush;
+}
+
+void write_table(std::ostream &out, const std::vector<Timing> &rows) {
+    std::vector<SweepRow> table;
+    table.reserve(rows.size());
+    for (const Timing &row : rows)
+        table.push_back({row.size, {row.seconds}});
+    write_table(out, table);
 }
 
 void mereni(std::ostream &out, long mez1, long mez2, long krok, long opak) {

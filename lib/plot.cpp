@@ -44,34 +44,34 @@ std::string quoted(const std::string &s) {
 // The whole script, data included as a datablock. The output is gnuplot's
 // standard output, its default. No "set encoding": without a locale gnuplot
 // would warn on it, and every text here is ASCII.
-std::string script(const PlotSpec &spec, bool svg) {
+std::string script(const Figure &figure, bool svg) {
     std::ostringstream s;
     s.precision(9);
     if (svg)
         s << "set terminal svg size 640,400 font 'sans,12' noenhanced background 'white'\n";
     else
         s << "set terminal pngcairo size 640,400 font 'sans,10' noenhanced\n";
-    s << "set title " << quoted(spec.title) << "\n"
+    s << "set title " << quoted(figure.title) << "\n"
       << "set xlabel 'size (coefficients per polynomial)'\n"
       << "set ylabel 'seconds'\n"
       << "set grid\n";
     // Times rise to the right; a logarithmic plot keeps its bottom right free.
-    if (spec.curves.size() > 1)
-        s << (spec.log ? "set key bottom right\n" : "set key top left\n");
+    if (figure.curves.size() > 1)
+        s << (figure.log ? "set key bottom right\n" : "set key top left\n");
     else
         s << "set key off\n";
 
     // The ranges are set here: one size, or times that are all zero, would
     // leave gnuplot an empty range and a warning.
-    const auto [min_size, max_size] = std::minmax_element(spec.sizes.begin(), spec.sizes.end());
+    const auto [min_size, max_size] = std::minmax_element(figure.sizes.begin(), figure.sizes.end());
     double max_seconds = 0, min_positive = 0;
-    for (const Curve &c : spec.curves)
+    for (const Curve &c : figure.curves)
         for (double t : c.seconds) {
             max_seconds = std::max(max_seconds, t);
             if (t > 0 && (min_positive == 0 || t < min_positive))
                 min_positive = t;
         }
-    if (spec.log) {
+    if (figure.log) {
         s << "set logscale xy\n";
         s << "set xrange [" << std::max(*min_size, 1L) / 1.25 << ":" << *max_size * 1.25 << "]\n";
         if (min_positive == 0)
@@ -89,12 +89,12 @@ std::string script(const PlotSpec &spec, bool svg) {
 
     // A point that logarithmic axes cannot show is NaN, which gnuplot skips.
     s << "$data << EOD\n";
-    for (std::size_t i = 0; i < spec.sizes.size(); ++i) {
-        const bool size_ok = !spec.log || spec.sizes[i] > 0;
-        s << spec.sizes[i];
-        for (const Curve &c : spec.curves) {
+    for (std::size_t i = 0; i < figure.sizes.size(); ++i) {
+        const bool size_ok = !figure.log || figure.sizes[i] > 0;
+        s << figure.sizes[i];
+        for (const Curve &c : figure.curves) {
             const double t = c.seconds[i];
-            if (size_ok && (!spec.log || t > 0))
+            if (size_ok && (!figure.log || t > 0))
                 s << ' ' << t;
             else
                 s << " NaN";
@@ -103,10 +103,10 @@ std::string script(const PlotSpec &spec, bool svg) {
     }
     s << "EOD\n";
     s << "plot ";
-    for (std::size_t k = 0; k < spec.curves.size(); ++k)
+    for (std::size_t k = 0; k < figure.curves.size(); ++k)
         s << (k ? ", " : "") << "$data using 1:" << k + 2
           << " with linespoints pointtype 7 pointsize 0.8 linewidth 1.5 title "
-          << quoted(spec.curves[k].name);
+          << quoted(figure.curves[k].name);
     s << "\n";
     return s.str();
 }
@@ -338,12 +338,12 @@ bool plottable(const std::string &file) {
     return ends_with(file, ".svg") || ends_with(file, ".png");
 }
 
-std::string plot(const PlotSpec &spec, const std::string &file) {
+std::string plot(const Figure &figure, const std::string &file) {
     if (!plottable(file))
         return "the plot file must end in .svg or .png";
-    if (spec.sizes.empty())
+    if (figure.sizes.empty())
         return "nothing to plot";
-    const std::string text = script(spec, ends_with(file, ".svg"));
+    const std::string text = script(figure, ends_with(file, ".svg"));
 
     SignalGuard guard;
     std::string scratch = directory_of(file) + "/.polygcd-plot-XXXXXX";
@@ -357,12 +357,15 @@ std::string plot(const PlotSpec &spec, const std::string &file) {
     });
     if (fd < 0)
         return "cannot write " + file + ": " + std::strerror(errno);
-    const auto give_up = [&](const std::string &reason) {
-        close(fd);
+    const auto drop_scratch = [&] {
         with_signals_blocked([&] {
             unlink(scratch.c_str());
             return plot_scratch_set = 0;
         });
+    };
+    const auto give_up = [&](const std::string &reason) {
+        close(fd);
+        drop_scratch();
         return reason;
     };
     // A scratch file is private; the finished image gets the usual permissions.
@@ -383,39 +386,22 @@ std::string plot(const PlotSpec &spec, const std::string &file) {
     // report what a full disk deferred.
     if (fsync(fd) != 0 && errno != EINVAL)
         return give_up("cannot write " + file + ": " + std::strerror(errno));
-    if (close(fd) != 0) {
-        const int e = errno;
-        with_signals_blocked([&] {
-            unlink(scratch.c_str());
-            return plot_scratch_set = 0;
-        });
-        return "cannot write " + file + ": " + std::strerror(e);
-    }
-    const bool renamed = with_signals_blocked([&] {
-        const bool ok = std::rename(scratch.c_str(), file.c_str()) == 0;
-        const int e = errno;
-        if (!ok)
-            unlink(scratch.c_str());
-        plot_scratch_set = 0;
-        errno = e;
-        return ok;
+    const auto failed_write = [&](int error) {
+        drop_scratch();
+        return "cannot write " + file + ": " + std::strerror(error);
+    };
+    if (close(fd) != 0)
+        return failed_write(errno);
+    // Once renamed, the scratch file is the image: no handler may remove it.
+    int rename_error = 0;
+    with_signals_blocked([&] {
+        if (std::rename(scratch.c_str(), file.c_str()) == 0)
+            plot_scratch_set = 0;
+        else
+            rename_error = errno;
+        return 0;
     });
-    if (!renamed)
-        return "cannot write " + file + ": " + std::strerror(errno);
-    return "";
-}
-
-std::string plot(const std::vector<Timing> &rows, const std::string &file,
-                 const std::string &title) {
-    PlotSpec spec;
-    spec.title = title;
-    Curve curve{"seconds", {}};
-    for (const Timing &row : rows) {
-        spec.sizes.push_back(row.size);
-        curve.seconds.push_back(row.seconds);
-    }
-    spec.curves.push_back(curve);
-    return plot(spec, file);
+    return rename_error == 0 ? "" : failed_write(rename_error);
 }
 
 } // namespace polygcd

@@ -1,8 +1,6 @@
 // Drawing a sweep's table with gnuplot.
 #pragma once
 
-#include "mereni.h"
-
 #include <string>
 #include <vector>
 
@@ -14,14 +12,16 @@ struct Curve {
     std::vector<double> seconds;
 };
 
-struct PlotSpec {
+// What a plot shows: its title, the sizes along x, a curve of times per
+// computation.
+struct Figure {
     std::string title;
     std::vector<long> sizes;
     std::vector<Curve> curves; // a legend is drawn when there is more than one
     bool log = false;          // both axes logarithmic
 };
 
-// Draws the curves of spec, seconds against size, into file: SVG when its
+// Draws the curves of figure, seconds against size, into file: SVG when its
 // name ends in ".svg", PNG when it ends in ".png". gnuplot, started with its
 // default settings, reads script and data on its standard input and writes
 // the image to its standard output; no name of the caller's ever reaches it.
@@ -32,11 +32,7 @@ struct PlotSpec {
 //
 // Errors come back as a one-line reason, empty on success, because the
 // program decides how a failed plot ends and words its message.
-std::string plot(const PlotSpec &spec, const std::string &file);
-
-// One curve of a sweep's rows.
-std::string plot(const std::vector<Timing> &rows, const std::string &file,
-                 const std::string &title);
+std::string plot(const Figure &figure, const std::string &file);
 
 // Whether plot() can draw into a file of this name.
 bool plottable(const std::string &file);

@@ -9,9 +9,6 @@ namespace polygcd {
 
 __extension__ typedef unsigned __int128 uint128;
 
-// The largest modulus the word-size arithmetic takes, 2^63 - 1.
-constexpr std::uint64_t max_word_modulus = (std::uint64_t{1} << 63) - 1;
-
 inline std::uint64_t mul_mod(std::uint64_t a, std::uint64_t b, std::uint64_t p) {
     return static_cast<std::uint64_t>(static_cast<uint128>(a) * b % p);
 }
