@@ -50,6 +50,10 @@ extern const Kernel scalar_kernel;
 #if defined(POLYGCD_X86_KERNELS)
 extern const Kernel avx512_kernel;
 extern const Kernel ifma_kernel;
+// The same two compiled against a software model of their instructions, for
+// the tests (tests/kernel_models.h); not part of the programs.
+extern const Kernel avx512_model_kernel;
+extern const Kernel ifma_model_kernel;
 #endif
 
 } // namespace polygcd

@@ -1,8 +1,10 @@
-// euklid on words, every kernel this processor runs, against the textbook
+// euklid on words, every kernel this processor runs and the software models
+// of the vector kernels, against the textbook
 // remainder loop on the library's big-integer residues; the word writer
 // against the library's <<; the primality test against the library's.
 #include "euklid.h"
 #include "kernel.h"
+#include "kernel_models.h"
 #include "library_gcd.h"
 #include "wordmod.h"
 #include "wordpoly.h"
@@ -62,6 +64,8 @@ std::vector<std::uint64_t> boundary_primes() {
             largest_prime_below(two_to(50)),
             largest_prime_below(two_to(50) - 1000),
             smallest_prime_above(two_to(50)),
+            largest_prime_below(two_to(51)),
+            largest_prime_below(two_to(52)),
             two_to(60) - 93,
             two_to(61) - 1,
             two_to(62) - 57,
@@ -123,7 +127,7 @@ TEST(WordEuklid, EveryKernelMatchesTheTextbookLoopCoefficientForCoefficient) {
         for (const Check &c : pairs_for_the_modulus()) {
             ZZ_pX expected;
             ASSERT_TRUE(reference_euklid(expected, c.a, c.b));
-            for (const Kernel *k : runnable_kernels()) {
+            for (const Kernel *k : testable_kernels()) {
                 SCOPED_TRACE(c.name + ", p = " + std::to_string(p) + ", kernel " + k->name);
                 WordPoly x;
                 ASSERT_TRUE(euklid(x, to_WordPoly(c.a), to_WordPoly(c.b), p, *k));
@@ -145,7 +149,7 @@ TEST(WordEuklid, CompositeModuliStopAtTheSameStep) {
             ZZ_pX expected;
             const bool ok = reference_euklid(expected, c.a, c.b);
             (ok ? through : stopped) += 1;
-            for (const Kernel *k : runnable_kernels()) {
+            for (const Kernel *k : testable_kernels()) {
                 SCOPED_TRACE(c.name + ", p = " + std::to_string(p) + ", kernel " + k->name);
                 WordPoly x;
                 EXPECT_EQ(euklid(x, to_WordPoly(c.a), to_WordPoly(c.b), p, *k), ok);

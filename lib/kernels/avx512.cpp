@@ -66,6 +66,12 @@ void submul2(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0,
 
 } // namespace
 
+// The tests compile this file once more against a software model of the
+// instructions (simd_model.h), as a kernel of its own that runs anywhere.
+#if defined(POLYGCD_SIMD_MODEL)
+const Kernel avx512_model_kernel = {"avx512-model", 63, submul, submul2};
+#else
 const Kernel avx512_kernel = {"avx512", 63, submul, submul2};
+#endif
 
 } // namespace polygcd

@@ -37,6 +37,12 @@ void submul2(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0,
 
 } // namespace
 
+// The tests compile this file once more against a software model of the
+// instructions (simd_model.h), as a kernel of its own that runs anywhere.
+#if defined(POLYGCD_SIMD_MODEL)
+const Kernel ifma_model_kernel = {"ifma-model", 50, submul, submul2};
+#else
 const Kernel ifma_kernel = {"ifma", 50, submul, submul2};
+#endif
 
 } // namespace polygcd

@@ -11,7 +11,11 @@
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
+#if defined(POLYGCD_SIMD_MODEL)
+#include "simd_model.h"
+#else
 #include <immintrin.h>
+#endif
 
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +23,10 @@
 namespace polygcd {
 
 namespace {
+
+#if !defined(POLYGCD_SIMD_MODEL)
+using mask8 = __mmask8;
+#endif
 
 inline __m512i broadcast(std::uint64_t x) { return _mm512_set1_epi64(static_cast<long long>(x)); }
 
@@ -34,7 +42,7 @@ inline __m512i sub_mod(__m512i r, __m512i t, __m512i p) {
     return _mm512_min_epu64(d, _mm512_add_epi64(d, p));
 }
 
-inline __mmask8 tail_mask(std::size_t left) { return static_cast<__mmask8>((1u << left) - 1); }
+inline mask8 tail_mask(std::size_t left) { return static_cast<mask8>((1u << left) - 1); }
 
 // r[i] = r[i] - q * b[i] mod p for i < n.
 template <class Mul>
@@ -48,7 +56,7 @@ void submul_rows(std::uint64_t *r, const std::uint64_t *b, std::size_t n, std::u
     for (; i + 8 <= n; i += 8)
         _mm512_storeu_si512(r + i, step(_mm512_loadu_si512(r + i), _mm512_loadu_si512(b + i)));
     if (i < n) {
-        const __mmask8 m = tail_mask(n - i);
+        const mask8 m = tail_mask(n - i);
         _mm512_mask_storeu_epi64(
             r + i, m, step(_mm512_maskz_loadu_epi64(m, r + i), _mm512_maskz_loadu_epi64(m, b + i)));
     }
@@ -72,7 +80,7 @@ void submul2_rows(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t
         _mm512_storeu_si512(r + i, step(_mm512_loadu_si512(r + i), _mm512_loadu_si512(b1 + i),
                                         _mm512_loadu_si512(b0 + i)));
     if (i < n) {
-        const __mmask8 m = tail_mask(n - i);
+        const mask8 m = tail_mask(n - i);
         _mm512_mask_storeu_epi64(r + i, m,
                                  step(_mm512_maskz_loadu_epi64(m, r + i),
                                       _mm512_maskz_loadu_epi64(m, b1 + i),

@@ -1,0 +1,89 @@
+// An exact software model of the AVX-512 instructions the vector kernels use,
+// so that the tests can run the kernels on any x86-64 processor: the kernel
+// files are compiled once more, for baseline x86-64, against this header in
+// place of <immintrin.h> (POLYGCD_SIMD_MODEL). SIMDe models AVX-512 F and DQ;
+// the instructions it lacks (the masked 64-bit loads and stores, and IFMA's
+// 52-bit multiply-adds) are written out below from their definitions.
+#pragma once
+
+#define SIMDE_ENABLE_NATIVE_ALIASES
+#include <simde/x86/avx512.h>
+
+#include <cstdint>
+#include <cstring>
+
+namespace polygcd {
+
+namespace {
+
+using mask8 = simde__mmask8;
+
+struct Lanes {
+    std::uint64_t v[8];
+};
+
+inline Lanes lanes(simde__m512i x) {
+    Lanes l;
+    std::memcpy(l.v, &x, sizeof l.v);
+    return l;
+}
+
+inline simde__m512i vector(const Lanes &l) {
+    simde__m512i x;
+    std::memcpy(&x, l.v, sizeof l.v);
+    return x;
+}
+
+// vmovdqu64 zero-masked: lanes off the mask are zero, and their memory is
+// not read (it may not exist).
+inline simde__m512i model_maskz_loadu_epi64(mask8 k, const void *from) {
+    Lanes l{};
+    const auto *p = static_cast<const unsigned char *>(from);
+    for (int i = 0; i < 8; ++i)
+        if ((k >> i) & 1)
+            std::memcpy(&l.v[i], p + 8 * i, 8);
+    return vector(l);
+}
+
+// vmovdqu64 to memory, masked: lanes off the mask leave their memory alone.
+inline void model_mask_storeu_epi64(void *to, mask8 k, simde__m512i x) {
+    const Lanes l = lanes(x);
+    auto *p = static_cast<unsigned char *>(to);
+    for (int i = 0; i < 8; ++i)
+        if ((k >> i) & 1)
+            std::memcpy(p + 8 * i, &l.v[i], 8);
+}
+
+__extension__ typedef unsigned __int128 model_u128;
+constexpr std::uint64_t model_low52 = (std::uint64_t{1} << 52) - 1;
+
+// vpmadd52luq: a + the low 52 bits of the 104-bit product of the low 52
+// bits of b and c, per lane, the sum modulo 2^64.
+inline simde__m512i model_madd52lo_epu64(simde__m512i a, simde__m512i b, simde__m512i c) {
+    Lanes r = lanes(a);
+    const Lanes x = lanes(b), y = lanes(c);
+    for (int i = 0; i < 8; ++i)
+        r.v[i] += static_cast<std::uint64_t>(static_cast<model_u128>(x.v[i] & model_low52) *
+                                              (y.v[i] & model_low52)) &
+                  model_low52;
+    return vector(r);
+}
+
+// vpmadd52huq: a + the high 52 bits of that product.
+inline simde__m512i model_madd52hi_epu64(simde__m512i a, simde__m512i b, simde__m512i c) {
+    Lanes r = lanes(a);
+    const Lanes x = lanes(b), y = lanes(c);
+    for (int i = 0; i < 8; ++i)
+        r.v[i] += static_cast<std::uint64_t>(
+            (static_cast<model_u128>(x.v[i] & model_low52) * (y.v[i] & model_low52)) >> 52);
+    return vector(r);
+}
+
+} // namespace
+
+} // namespace polygcd
+
+#define _mm512_maskz_loadu_epi64 polygcd::model_maskz_loadu_epi64
+#define _mm512_mask_storeu_epi64 polygcd::model_mask_storeu_epi64
+#define _mm512_madd52lo_epu64 polygcd::model_madd52lo_epu64
+#define _mm512_madd52hi_epu64 polygcd::model_madd52hi_epu64

@@ -1,0 +1,14 @@
+// The kernels the tests can run on this processor: every kernel it runs, and
+// the software models of the vector kernels, which run on any x86-64.
+#pragma once
+
+#include "kernel.h"
+
+#include <vector>
+
+namespace polygcd {
+
+// runnable_kernels(), then the models.
+std::vector<const Kernel *> testable_kernels();
+
+} // namespace polygcd
