@@ -106,12 +106,13 @@ void read_or_fail(WordPoly &x, FdReadBuffer &in, const std::string &name, std::u
         fail_reading(in, name, message(e));
 }
 
-// A status line while euklid runs for more than a second (on a terminal):
-// how far the divisor's degree has come down.
+// A status line while euklid runs for more than a second (progress_delay(),
+// on a terminal): how far the divisor's degree has come down.
 EuklidStep euklid_progress() {
     const auto start = std::chrono::steady_clock::now();
-    return [start](long degree, long first_degree) {
-        if (std::chrono::steady_clock::now() - start < std::chrono::seconds(1))
+    const std::chrono::duration<double> delay(progress_delay());
+    return [start, delay](long degree, long first_degree) {
+        if (std::chrono::steady_clock::now() - start < delay)
             return;
         show_progress("euklid: degree " + std::to_string(degree) + " of " +
                       std::to_string(first_degree));

@@ -170,10 +170,11 @@ class Progress {
         std::string line = "row " + std::to_string(done) + " of " + std::to_string(total) +
                            ", size " + std::to_string(row.size) + ", " + duration_text(elapsed) +
                            " elapsed";
-        // The first, tiny rows cost mostly overhead: no guess before a second.
-        if (done < total && elapsed >= 1)
-            line += ", about " + duration_text(elapsed * (total_cost_ - done_cost_) / done_cost_) +
-                    " left";
+        // The first, tiny rows cost mostly overhead: no guess before a second
+        // (progress_delay()), and none that is past all meaning.
+        const double left = elapsed * (total_cost_ - done_cost_) / done_cost_;
+        if (done < total && elapsed >= progress_delay() && left <= longest_duration)
+            line += ", about " + duration_text(left) + " left";
         show_progress(line);
     }
 

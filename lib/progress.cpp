@@ -2,7 +2,10 @@
 
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace polygcd {
@@ -11,13 +14,52 @@ namespace {
 
 using clock = std::chrono::steady_clock;
 
-// The state of standard error's one status line.
-bool shown = false;
+// The state of standard error's one status line; shown is read by the
+// signal handler too.
+volatile std::sig_atomic_t shown = 0;
 clock::time_point last_update;
+
+constexpr char erase[] = "\r\033[K";
 
 bool on_terminal() {
     static const bool terminal = isatty(2) == 1;
     return terminal;
+}
+
+// SIGINT or SIGTERM while the line is shown: erase it, then end as the
+// signal would have. Only async-signal-safe calls.
+void on_stop_signal(int sig) {
+    if (shown)
+        (void)!write(2, erase, sizeof erase - 1);
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
+// The handlers go in with the first line shown; a signal ignored by whoever
+// started the program stays ignored.
+void handle_stop_signals() {
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    for (int sig : {SIGINT, SIGTERM}) {
+        struct sigaction old = {};
+        sigaction(sig, nullptr, &old);
+        if (old.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction sa = {};
+        sa.sa_handler = on_stop_signal;
+        sigemptyset(&sa.sa_mask);
+        sigaction(sig, &sa, nullptr);
+    }
+}
+
+// Columns a line may take: one less than the terminal's width, so that the
+// cursor never wraps to a row the next rewrite would not reach.
+std::size_t line_width() {
+    winsize ws = {};
+    const unsigned columns = ioctl(2, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 ? ws.ws_col : 80;
+    return columns - 1;
 }
 
 } // namespace
@@ -29,23 +71,37 @@ void show_progress(const std::string &line) {
     if (shown && now - last_update < std::chrono::milliseconds(250))
         return;
     last_update = now;
+    handle_stop_signals();
     // Back to the start of the line, the text, then erase what an older,
     // longer line left.
-    std::fprintf(stderr, "\r%s\033[K", line.c_str());
+    const std::string text = line.substr(0, line_width());
+    std::fprintf(stderr, "\r%s\033[K", text.c_str());
     std::fflush(stderr);
-    shown = true;
+    shown = 1;
 }
 
 void clear_progress() {
     if (!shown)
         return;
-    std::fputs("\r\033[K", stderr);
+    std::fputs(erase, stderr);
     std::fflush(stderr);
-    shown = false;
+    shown = 0;
+}
+
+double progress_delay() {
+    static const double delay = [] {
+        const char *text = std::getenv("POLYGCD_PROGRESS_DELAY");
+        char *end = nullptr;
+        const double d = text != nullptr ? std::strtod(text, &end) : 1;
+        return text != nullptr && (end == text || *end != '\0' || !(d >= 0)) ? 1 : d;
+    }();
+    return delay;
 }
 
 std::string duration_text(double seconds) {
-    const long s = std::lround(seconds);
+    if (!(seconds <= longest_duration)) // NaN too
+        return "over 1000000 h";
+    const long s = seconds > 0 ? std::lround(seconds) : 0;
     if (s < 60)
         return std::to_string(s) + " s";
     if (s < 3600)

@@ -1,6 +1,7 @@
 // A status line on standard error for long runs, shown only when standard
-// error is a terminal: written over in place, and erased before anything
-// else is written there or the results are printed.
+// error is a terminal: written over in place, cut to the terminal's width,
+// and erased before anything else is written there, before the results are
+// printed, and when SIGINT or SIGTERM ends the run.
 #pragma once
 
 #include <string>
@@ -14,7 +15,17 @@ void show_progress(const std::string &line);
 // Erases the status line, if one is shown.
 void clear_progress();
 
-// "12 s", "3 min 5 s", "1 h 2 min": a duration for a status line.
+// How long a run waits before it shows what only a longer run makes worth
+// showing (polygcd's status line, the sweep's guess at the time left): a
+// second, or the seconds in POLYGCD_PROGRESS_DELAY, which the tests set so
+// that what they see does not hang on the machine's speed.
+double progress_delay();
+
+// The longest duration duration_text writes as such: a million hours.
+constexpr double longest_duration = 3.6e9;
+
+// "12 s", "3 min 5 s", "1 h 2 min": a duration for a status line; above
+// longest_duration, "over 1000000 h".
 std::string duration_text(double seconds);
 
 } // namespace polygcd

@@ -23,8 +23,9 @@ TEST(SimdModel, MultiplyAddsTakeTheLowAndHigh52BitsOfThe104BitProduct) {
     // Bits above 52 of the factors are ignored; the addend is added whole,
     // modulo 2^64.
     const std::uint64_t high = std::uint64_t{0xfff} << 52;
-    EXPECT_EQ(lanes(_mm512_madd52lo_epu64(all(~std::uint64_t{0}), all(high | 3), all(high | 5))).v[0],
-              14u);
+    EXPECT_EQ(
+        lanes(_mm512_madd52lo_epu64(all(~std::uint64_t{0}), all(high | 3), all(high | 5))).v[0],
+        14u);
     EXPECT_EQ(lanes(_mm512_madd52hi_epu64(all(7), all(high | (std::uint64_t{1} << 51)),
                                           all(std::uint64_t{1} << 2)))
                   .v[7],

@@ -156,12 +156,17 @@ double cpu_seconds() {
 
 TEST(Mereni, SecondsAreProcessorSeconds) {
     ZZ_p::init(to_ZZ(2147483647L));
-    const double before = cpu_seconds();
-    const std::vector<Timing> rows = time_gcd(1500, 1500, 1, 20);
-    const double spent = cpu_seconds() - before;
+    // Enough repetitions for a tenth of a second of processor time, however
+    // fast the machine: the repetitions double until the call takes that.
+    double spent = 0;
+    std::vector<Timing> rows;
+    for (long opak = 1; spent < 0.1; opak *= 2) {
+        const double before = cpu_seconds();
+        rows = time_gcd(1500, 1500, 1, opak);
+        spent = cpu_seconds() - before;
+    }
     ASSERT_EQ(rows.size(), 1u);
     // The row times the GCDs, which are nearly all of the call.
-    EXPECT_GT(spent, 0.05);
     EXPECT_LE(rows[0].seconds, spent + 0.01);
     EXPECT_GE(rows[0].seconds, 0.7 * spent);
 }

@@ -64,7 +64,7 @@ inline simde__m512i model_madd52lo_epu64(simde__m512i a, simde__m512i b, simde__
     const Lanes x = lanes(b), y = lanes(c);
     for (int i = 0; i < 8; ++i)
         r.v[i] += static_cast<std::uint64_t>(static_cast<model_u128>(x.v[i] & model_low52) *
-                                              (y.v[i] & model_low52)) &
+                                             (y.v[i] & model_low52)) &
                   model_low52;
     return vector(r);
 }
