@@ -150,6 +150,10 @@ Arguments parse_arguments(int argc, char **argv) {
         bad_argument("nothing to plot: MEZ1 is above MEZ2");
     if (args.log && args.plot_file.empty())
         bad_argument("--log needs --plot");
+    // Logarithmic axes show positive sizes only; the sizes are MEZ1,
+    // MEZ1 + KROK, ..., so with MEZ1 = 0 the next is KROK.
+    if (args.log && args.mez1 == 0 && args.krok > args.mez2)
+        bad_argument("--log needs a size above 0; the only size is 0");
     return args;
 }
 

@@ -130,7 +130,9 @@ void on_stop_signal(int sig) {
     raise(sig);
 }
 
-// Installs the handlers for the life of a plot; they are restored after.
+// Installs the handlers for the life of a plot; they are restored after. A
+// signal that was ignored when the plot began (nohup, a background job of a
+// shell) stays ignored, here and in gnuplot.
 struct SignalGuard {
     struct sigaction saved[3] = {};
     struct sigaction saved_pipe = {};
@@ -138,8 +140,11 @@ struct SignalGuard {
         struct sigaction sa = {};
         sa.sa_handler = on_stop_signal;
         sigemptyset(&sa.sa_mask);
-        for (int i = 0; i < 3; ++i)
-            sigaction(stop_signals[i], &sa, &saved[i]);
+        for (int i = 0; i < 3; ++i) {
+            sigaction(stop_signals[i], nullptr, &saved[i]);
+            if (saved[i].sa_handler != SIG_IGN)
+                sigaction(stop_signals[i], &sa, nullptr);
+        }
         // gnuplot may die before it has read the whole script: that is a
         // failed write (EPIPE), not the end of this program.
         struct sigaction ignore = {};
@@ -155,6 +160,18 @@ struct SignalGuard {
             sigaction(stop_signals[i], &saved[i], nullptr);
         sigaction(SIGPIPE, &saved_pipe, nullptr);
         sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    }
+    // The signals gnuplot starts with at their default: those not ignored
+    // when the plot began.
+    sigset_t child_defaults() const {
+        sigset_t set;
+        sigemptyset(&set);
+        for (int i = 0; i < 3; ++i)
+            if (saved[i].sa_handler != SIG_IGN)
+                sigaddset(&set, stop_signals[i]);
+        if (saved_pipe.sa_handler != SIG_IGN)
+            sigaddset(&set, SIGPIPE);
+        return set;
     }
     static sigset_t blocked() {
         sigset_t set;
@@ -204,21 +221,39 @@ struct Pipe {
     }
 };
 
-// The first line of gnuplot's complaints, for a one-line message.
-std::string first_line(const std::string &text) {
-    std::size_t start = text.find_first_not_of(" \t\r\n");
+std::string trimmed(const std::string &line) {
+    const std::size_t start = line.find_first_not_of(" \t\r");
     if (start == std::string::npos)
         return "";
-    std::string line = text.substr(start, text.find('\n', start) - start);
-    while (!line.empty() && (line.back() == ' ' || line.back() == '\r'))
-        line.pop_back();
-    return line;
+    return line.substr(start, line.find_last_not_of(" \t\r") + 1 - start);
+}
+
+// The line of gnuplot's complaints that says why it failed, for a one-line
+// message: its first error ("line N: ..." but not "line N: warning: ..."),
+// otherwise its first line. Warnings and their details may come before it.
+std::string error_line(const std::string &text) {
+    std::string first;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        line = trimmed(line);
+        if (line.empty())
+            continue;
+        if (first.empty())
+            first = line;
+        const std::size_t colon = line.find(": ");
+        const bool numbered = line.rfind("line ", 0) == 0 && colon != std::string::npos &&
+                              colon > 5 && line.find_first_not_of("0123456789", 5) == colon;
+        if (numbered && line.compare(colon + 2, 8, "warning:") != 0)
+            return line;
+    }
+    return first;
 }
 
 // Runs gnuplot on the script and copies its standard output into out.
 // Returns "" or the reason it failed; write_error is set when the failure
 // was writing out (errno kept in it).
-std::string run_gnuplot(const std::string &text, int out, int &write_error) {
+std::string run_gnuplot(const std::string &text, int out, const SignalGuard &guard,
+                        int &write_error) {
     Pipe in, image, errors;
     if (pipe2(in.fd, O_CLOEXEC) != 0 || pipe2(image.fd, O_CLOEXEC) != 0 ||
         pipe2(errors.fd, O_CLOEXEC) != 0)
@@ -229,13 +264,12 @@ std::string run_gnuplot(const std::string &text, int out, int &write_error) {
     posix_spawn_file_actions_adddup2(&actions, in.fd[0], 0);
     posix_spawn_file_actions_adddup2(&actions, image.fd[1], 1);
     posix_spawn_file_actions_adddup2(&actions, errors.fd[1], 2);
-    // gnuplot starts with default signal handling and nothing blocked.
+    // gnuplot starts with default signal handling, but for the signals
+    // ignored when the plot began, and nothing blocked.
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
-    sigset_t defaults, none;
-    sigemptyset(&defaults);
-    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
-        sigaddset(&defaults, s);
+    const sigset_t defaults = guard.child_defaults();
+    sigset_t none;
     sigemptyset(&none);
     posix_spawnattr_setsigdefault(&attr, &defaults);
     posix_spawnattr_setsigmask(&attr, &none);
@@ -322,7 +356,7 @@ std::string run_gnuplot(const std::string &text, int out, int &write_error) {
     if (write_error != 0)
         return "";
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        const std::string line = first_line(complaints);
+        const std::string line = error_line(complaints);
         if (!line.empty())
             return "gnuplot failed: " + line;
         if (WIFSIGNALED(status))
@@ -374,7 +408,7 @@ std::string plot(const Figure &figure, const std::string &file) {
     fchmod(fd, 0666 & ~mask);
 
     int write_error = 0;
-    const std::string failed = run_gnuplot(text, fd, write_error);
+    const std::string failed = run_gnuplot(text, fd, guard, write_error);
     if (write_error != 0)
         return give_up("cannot write " + file + ": " + std::strerror(write_error));
     if (!failed.empty())

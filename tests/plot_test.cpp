@@ -222,10 +222,49 @@ INSTANTIATE_TEST_SUITE_P(
                    "#!/bin/sh\ncat >/dev/null\necho >&2\necho '         line 3: oops ' >&2\n"
                    "echo second line >&2\nexit 1\n",
                    "", "gnuplot failed: line 3: oops"},
+        // gnuplot's warnings, and their details, may come before its error.
+        FailedPlot{"gnuplot warns, then fails",
+                   "#!/bin/sh\ncat >/dev/null\n"
+                   "echo '         line 0: warning: could not confirm linked axis' >&2\n"
+                   "echo '   x axis min/max  -10  10' >&2\n"
+                   "echo '         line 2: x range must be greater than 0 for log scale' >&2\n"
+                   "exit 1\n",
+                   "", "gnuplot failed: line 2: x range must be greater than 0 for log scale"},
         FailedPlot{"gnuplot writes nothing", "#!/bin/sh\ncat >/dev/null\n", "",
                    "gnuplot failed: it wrote no image"},
         FailedPlot{"gnuplot is not there", "none", "",
                    "cannot run gnuplot: No such file or directory"}));
+
+// A signal ignored when the sweep starts (nohup, a background job) stays
+// ignored while it plots, and in gnuplot: a stand-in that sends SIGHUP to
+// the sweep and to itself must still see its image through.
+TEST(SweepPlot, ASignalIgnoredAtTheStartStaysIgnored) {
+    ScratchDir dir;
+    fs::create_directory(dir / "bin");
+    write_file(dir / "bin/gnuplot",
+               "#!/bin/sh\ncat >/dev/null\nkill -HUP $PPID $$\necho '<svg>stand-in</svg>'\n", true);
+    ChildSetup setup{{"PATH=" + (dir / "bin") + ":/usr/bin:/bin"}, ""};
+    std::vector<std::string> args = {"-c", "trap '' HUP; exec \"$0\" \"$@\"", POLYGCD_SWEEP_BIN};
+    for (const std::string &a : plot_args(dir / "plot.svg"))
+        args.push_back(a);
+    const ProcessResult r = run_process("/bin/sh", args, "", setup);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(slurp(dir / "plot.svg"), "<svg>stand-in</svg>\n");
+    EXPECT_EQ(leftovers(dir.path), std::vector<std::string>{});
+}
+
+// The real gnuplot on logarithmic axes whose first size is 0: that row
+// cannot be shown, the others are.
+TEST(SweepPlot, ALogPlotLeavesSizeZeroOut) {
+    ScratchDir dir;
+    const std::string svg = dir / "log.svg";
+    const ProcessResult r =
+        run_process(POLYGCD_SWEEP_BIN, plot_args(svg, {"--log", "7", "0", "8", "4", "1"}), "");
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(points_in_svg(slurp(svg)), 2);
+}
 
 // A stand-in gnuplot that never finishes; a signal meanwhile must stop it,
 // remove the scratch image and end the sweep as that signal does.

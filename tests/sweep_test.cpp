@@ -234,6 +234,11 @@ INSTANTIATE_TEST_SUITE_P(
                     BadArgs{{"7", "1", "144115188075855872", "1", "1"},
                             "MEZ2 is too large: 144115188075855872 (at most 144115188075855871)"},
                     BadArgs{{"--log", "7", "1", "2", "1", "1"}, "--log needs --plot"},
+                    // Logarithmic axes have no place for size 0 alone.
+                    BadArgs{{"--plot", "a.svg", "--log", "7", "0", "0", "1", "1"},
+                            "--log needs a size above 0; the only size is 0"},
+                    BadArgs{{"--compare", "--plot", "a.svg", "--log", "7", "0", "4", "5", "0"},
+                            "--log needs a size above 0; the only size is 0"},
                     // Every message stays one line.
                     BadArgs{{"7\n8", "1", "2", "1", "1"}, "P is not an integer: '7\\n8'"}));
 
