@@ -15,12 +15,16 @@ namespace {
 // outside the timed span; each run keeps its result, as the plain sweep does.
 Computation on_words(const std::string &name,
                      const std::function<WordPoly(const WordPoly &, const WordPoly &)> &gcd) {
-    return {name, [gcd](const ZZ_pX &a, const ZZ_pX &b) {
+    return {name,
+            [gcd](const ZZ_pX &a, const ZZ_pX &b) {
                 struct Words {
                     WordPoly a, b, result;
                 };
                 auto w = std::make_shared<Words>(Words{to_WordPoly(a), to_WordPoly(b), {}});
                 return std::function<void()>([w, gcd] { w->result = gcd(w->a, w->b); });
+            },
+            [gcd](const ZZ_pX &a, const ZZ_pX &b) {
+                return to_ZZ_pX(gcd(to_WordPoly(a), to_WordPoly(b)));
             }};
 }
 

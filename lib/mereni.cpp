@@ -68,12 +68,14 @@ std::vector<SweepRow> time_computations(long mez1, long mez2, long krok, long op
 }
 
 Computation ntl_gcd_computation() {
-    return {"ntl_ZZ_pX", [](const ZZ_pX &a, const ZZ_pX &b) {
+    return {"ntl_ZZ_pX",
+            [](const ZZ_pX &a, const ZZ_pX &b) {
                 // c lives as long as the work: each run assigns it, as the
                 // plain sweep does.
                 auto c = std::make_shared<ZZ_pX>();
                 return std::function<void()>([&a, &b, c] { *c = GCD(a, b); });
-            }};
+            },
+            [](const ZZ_pX &a, const ZZ_pX &b) { return GCD(a, b); }};
 }
 
 std::vector<Timing> time_gcd(long mez1, long mez2, long krok, long opak) {

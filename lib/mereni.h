@@ -41,6 +41,9 @@ void mereni(long mez1, long mez2, long krok, long opak);
 struct Computation {
     std::string name; // a column name: no blanks, no commas
     std::function<std::function<void()>(const NTL::ZZ_pX &a, const NTL::ZZ_pX &b)> prepare;
+    // What one run computes on a and b, by the code the runs time: for
+    // checking that a column is what its name says. May be empty.
+    std::function<NTL::ZZ_pX(const NTL::ZZ_pX &a, const NTL::ZZ_pX &b)> result;
 };
 
 // One row of a sweep of several computations: the size, and the seconds of

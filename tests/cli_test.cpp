@@ -265,6 +265,22 @@ std::string text(const ZZ_pX &x) {
     return s.str();
 }
 
+// Result lines far longer than the writer's 64 KiB pieces, byte for byte what
+// the library's << writes: a polynomial of 10000 coefficients of about 19
+// digits with itself, so the first line is it made monic, the second it.
+TEST(CliOutput, LinesLongerThanAPieceAreTheLibrarysBytes) {
+    SetSeed(to_ZZ(64));
+    ZZ_p::init(conv<ZZ>("9223372036854775783"));
+    const ZZ_pX a = random_ZZ_pX(10000);
+    const std::string input = "9223372036854775783 " + text(a) + " " + text(a);
+    const ProcessResult r = run_process(POLYGCD_BIN, {}, input);
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    const std::string expected = text(GCD(a, a)) + "\n" + text(a) + "\n";
+    ASSERT_GT(text(a).size(), 3u << 16);
+    EXPECT_EQ(r.out.size(), expected.size());
+    EXPECT_TRUE(r.out == expected);
+}
+
 // Random pairs with a planted common factor, over small, 31-bit and 63-bit
 // primes: the first line is a monic common divisor that the planted factor
 // divides, and the second is a nonzero constant times it.

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <sys/resource.h>
@@ -87,12 +88,14 @@ struct Recorder {
     }
 
     Computation computation(const std::string &name) {
-        return {name, [this](const ZZ_pX &a, const ZZ_pX &b) {
+        return {name,
+                [this](const ZZ_pX &a, const ZZ_pX &b) {
                     rows.push_back({text(a, b), {}});
                     Row *row = &rows.back();
                     return std::function<void()>(
                         [row, &a, &b] { row->runs.push_back(text(a, b)); });
-                }};
+                },
+                {}};
     }
 };
 
@@ -119,6 +122,26 @@ TEST(MereniSweep, EachComputationRunsOpakTimesOnTheRowsOnePair) {
         EXPECT_EQ(second.rows[r].runs, std::vector<std::string>(4, first.rows[r].prepared));
     }
     EXPECT_NE(first.rows[0].prepared, first.rows[1].prepared);
+}
+
+// Each column of a comparison computes what its name says, on a pair where
+// the monic GCD and euklid's last remainder differ: 2 + 2x and 4 + 4x
+// modulo 7, whose GCD is 1 + x and whose last remainder is 4 + 4x.
+TEST(MereniSweep, EachComparedColumnComputesWhatItsNameSays) {
+    ZZ_p::init(to_ZZ(7));
+    ZZ_pX a, b;
+    std::istringstream("[2 2] [4 4]") >> a >> b;
+    const std::map<std::string, std::string> expected = {
+        {"ntl_ZZ_pX", "[1 1]"}, {"ntl_polygcd", "[1 1]"}, {"euklid", "[4 4]"}};
+    std::vector<std::string> names;
+    for (const Computation &c : polygcd_computations(7)) {
+        names.push_back(c.name);
+        ASSERT_TRUE(c.result) << c.name;
+        std::ostringstream s;
+        s << c.result(a, b);
+        EXPECT_EQ(s.str(), expected.at(c.name)) << c.name;
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"ntl_ZZ_pX", "ntl_polygcd", "euklid"}));
 }
 
 // With the same seed, a comparison's rows hold the plain sweep's pairs.

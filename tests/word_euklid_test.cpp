@@ -214,6 +214,15 @@ TEST(WordMod, InverseOrNone) {
     EXPECT_EQ(mul_mod(x, 9223372036854775782UL, 9223372036854775783UL), 1U);
     EXPECT_FALSE(inv_mod(x, 2, 6));
     EXPECT_FALSE(inv_mod(x, 0, 7));
+    // Each inverse is a residue, below p, on both word widths.
+    SetSeed(to_ZZ(15));
+    for (std::uint64_t p : boundary_primes())
+        for (int i = 0; i < 50; ++i) {
+            const std::uint64_t a = 1 + conv<unsigned long>(RandomBnd(conv<ZZ>(p - 1)));
+            ASSERT_TRUE(inv_mod(x, a, p)) << a << " mod " << p;
+            EXPECT_LT(x, p) << a << " mod " << p;
+            EXPECT_EQ(mul_mod(x, a, p), 1U) << a << " mod " << p;
+        }
 }
 
 // The first line's two paths give the same monic GCD: NTL's zz_pX for primes
