@@ -1,4 +1,5 @@
 #include "euklid.h"
+#include "wide_euklid.h"
 #include "wordmod.h"
 
 using namespace NTL;
@@ -23,8 +24,9 @@ void remainder(ZZ_pX &r, const ZZ_pX &a, const ZZ_pX &b, ZZVec &tmp) {
         rem(r, a, b);
 }
 
-// The big-integer loop, for a modulus of 63 bits or more.
-ZZ_pX wide_euklid(ZZ_pX a, ZZ_pX b) {
+// The big-integer loop, for a modulus wider than a word that the multi-word
+// loop does not serve (even, or past its widest).
+ZZ_pX big_integer_euklid(ZZ_pX a, ZZ_pX b) {
     // Polynomials are moved by swapping their coefficient vectors, which costs
     // O(1), so the loop costs only its remainders.
     ZZ_pX r;
@@ -112,11 +114,16 @@ WordPoly euklid(WordPoly a, WordPoly b, std::uint64_t p, const EuklidStep &step)
     return x;
 }
 
-ZZ_pX euklid(ZZ_pX a, ZZ_pX b) {
+ZZ_pX euklid(ZZ_pX a, ZZ_pX b, const EuklidStep &step) {
     const ZZ &p = ZZ_p::modulus();
-    if (NumBits(p) > 63)
-        return wide_euklid(std::move(a), std::move(b));
-    return to_ZZ_pX(euklid(to_WordPoly(a), to_WordPoly(b), NTL::conv<unsigned long>(p)));
+    if (NumBits(p) <= 63)
+        return to_ZZ_pX(euklid(to_WordPoly(a), to_WordPoly(b), NTL::conv<unsigned long>(p), step));
+    if (!wide_serves(p))
+        return big_integer_euklid(std::move(a), std::move(b));
+    ZZ_pX x;
+    if (!wide_euklid(x, a, b, step))
+        ArithmeticError(non_invertible);
+    return x;
 }
 
 void euklid(ZZ_pX &x, const ZZ_pX &a, const ZZ_pX &b) {

@@ -1,0 +1,193 @@
+// euklid on multi-word residues against the textbook remainder loop on the
+// library's big integers, coefficient for coefficient, across limb counts.
+#include "euklid.h"
+#include "wide_euklid.h"
+
+#include <NTL/ZZ_pX.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+using namespace NTL;
+using namespace polygcd;
+
+namespace {
+
+// The Euclidean loop as the textbook writes it, on ZZ_pX with the library's
+// %. Returns false, with x the divisor, where a leading coefficient has no
+// inverse modulo p.
+bool reference_euklid(ZZ_pX &x, ZZ_pX a, ZZ_pX b) {
+    if (deg(a) < deg(b))
+        swap(a, b);
+    while (b != 0) {
+        if (!IsOne(GCD(rep(LeadCoeff(b)), ZZ_p::modulus()))) {
+            x = b;
+            return false;
+        }
+        ZZ_pX r = a % b;
+        a = b;
+        b = r;
+    }
+    x = a;
+    return true;
+}
+
+std::string text(const ZZ_pX &x) {
+    std::ostringstream s;
+    s << x;
+    return s.str();
+}
+
+ZZ prime_at_or_below(const ZZ &n) {
+    ZZ p = n;
+    if (!IsOdd(p))
+        --p;
+    while (!ProbPrime(p))
+        p -= 2;
+    return p;
+}
+
+ZZ prime_above(const ZZ &n) { return NextPrime(n + 1); }
+
+// Primes of every width the loop serves: the named ones users meet, and
+// those just below and above each limb boundary (2^(64k - 1), where a
+// coefficient takes one limb more).
+std::vector<ZZ> wide_primes() {
+    std::vector<ZZ> primes = {
+        power2_ZZ(63) + 29,
+        power2_ZZ(64) - 59,
+        power2_ZZ(64) + 13,
+        power2_ZZ(89) - 1,
+        power2_ZZ(127) - 1,
+        power2_ZZ(128) + 51,
+        power2_ZZ(192) - power2_ZZ(64) - 1,                                   // P-192
+        power2_ZZ(256) - power2_ZZ(224) + power2_ZZ(192) + power2_ZZ(96) - 1, // P-256
+        power2_ZZ(255) - 19,
+        power2_ZZ(521) - 1,
+        prime_at_or_below(power2_ZZ(1024) - 1),          // a 1024-bit prime
+        prime_at_or_below(power2_ZZ(max_wide_bits) - 1), // the widest served
+    };
+    for (long k = 2; k * 64 - 1 <= max_wide_bits; k += 3) {
+        primes.push_back(prime_at_or_below(power2_ZZ(64 * k - 1) - 1));
+        if (k * 64 - 1 < max_wide_bits)
+            primes.push_back(prime_above(power2_ZZ(64 * k - 1)));
+    }
+    return primes;
+}
+
+// A pair whose remainder sequence is fixed in advance: from the last
+// remainder g upwards, r[i-1] = q[i] * r[i] + r[i+1], with the quotient
+// degrees given (the first one, for the top pair, first).
+std::pair<ZZ_pX, ZZ_pX> pair_with_quotients(const ZZ_pX &g, const std::vector<long> &degrees) {
+    ZZ_pX below, above = g;
+    for (auto d = degrees.rbegin(); d != degrees.rend(); ++d) {
+        ZZ_pX q = random_ZZ_pX(*d + 1);
+        SetCoeff(q, *d, random_ZZ_p() + 1);
+        const ZZ_pX next = q * above + below;
+        below = above;
+        above = next;
+    }
+    return {above, below};
+}
+
+struct Check {
+    std::string name;
+    ZZ_pX a, b;
+};
+
+std::vector<Check> pairs_for_the_modulus(long length) {
+    std::vector<Check> checks;
+    const auto add = [&](std::string name, const ZZ_pX &a, const ZZ_pX &b) {
+        checks.push_back({name, a, b});
+        checks.push_back({name + ", swapped", b, a});
+    };
+    const ZZ_pX g = random_ZZ_pX(4);
+    add("random", random_ZZ_pX(length), random_ZZ_pX(length));
+    add("planted factor", g * random_ZZ_pX(length / 2), g * random_ZZ_pX(length / 2 - 3));
+    for (long d : {1L, 2L, 5L}) {
+        const auto [a, b] = pair_with_quotients(g, std::vector<long>(6, d));
+        add("quotients of degree " + std::to_string(d), a, b);
+    }
+    const auto [a, b] = pair_with_quotients(g, {30, 1, 2, 1, 3, 1});
+    add("a long first quotient", a, b);
+    add("zero and zero", ZZ_pX(), ZZ_pX());
+    add("zero and a polynomial", ZZ_pX(), random_ZZ_pX(7));
+    add("a constant", ZZ_pX(random_ZZ_p() + 1), random_ZZ_pX(7));
+    // Residues at the top of the range, where a carry or a final
+    // subtraction shows.
+    ZZ_pX top, next;
+    for (long i = 0; i < 12; ++i) {
+        SetCoeff(top, i, -1 - (i % 3));
+        SetCoeff(next, i, i % 2 ? ZZ_p(-1) : ZZ_p(1));
+    }
+    add("residues near p", top, next);
+    return checks;
+}
+
+TEST(WideEuklid, MatchesTheTextbookLoopCoefficientForCoefficient) {
+    SetSeed(to_ZZ(21));
+    for (const ZZ &p : wide_primes()) {
+        ZZ_p::init(p);
+        ASSERT_TRUE(wide_serves(p)) << p;
+        for (const Check &c : pairs_for_the_modulus(NumBits(p) > 300 ? 24 : 60)) {
+            SCOPED_TRACE(c.name + ", p of " + std::to_string(NumBits(p)) + " bits");
+            ZZ_pX expected, x;
+            ASSERT_TRUE(reference_euklid(expected, c.a, c.b));
+            ASSERT_TRUE(wide_euklid(x, c.a, c.b));
+            EXPECT_EQ(text(x), text(expected));
+            EXPECT_EQ(euklid(c.a, c.b), expected);
+        }
+    }
+}
+
+// Under a composite modulus the sequence stops at the same divisor as the
+// textbook loop, or runs through where that does. 2^64 is even, so it goes to
+// the big-integer loop, which must stop there too.
+TEST(WideEuklid, CompositeModuliStopAtTheSameStep) {
+    SetSeed(to_ZZ(22));
+    int stopped = 0, through = 0;
+    // Each with a factor, for a planted leading coefficient without inverse.
+    const std::vector<std::pair<ZZ, ZZ>> composites = {
+        {power2_ZZ(64) + 1, to_ZZ(274177)},
+        {(power2_ZZ(61) - 1) * (power2_ZZ(89) - 1), power2_ZZ(61) - 1},
+        {to_ZZ(3) * (power2_ZZ(127) - 1), to_ZZ(3)},
+        {to_ZZ(65537) * (power2_ZZ(255) - 19), to_ZZ(65537)}};
+    for (const auto &[p, factor] : composites) {
+        ZZ_p::init(p);
+        ASSERT_TRUE(wide_serves(p)) << p;
+        std::vector<Check> checks = pairs_for_the_modulus(30);
+        ZZ_pX planted = random_ZZ_pX(10);
+        SetCoeff(planted, 10, conv<ZZ_p>(factor));
+        checks.push_back({"planted non-invertible", random_ZZ_pX(20), planted});
+        for (const Check &c : checks) {
+            std::ostringstream name;
+            name << c.name << ", p = " << p;
+            SCOPED_TRACE(name.str());
+            ZZ_pX expected, x;
+            const bool ok = reference_euklid(expected, c.a, c.b);
+            (ok ? through : stopped) += 1;
+            EXPECT_EQ(wide_euklid(x, c.a, c.b), ok);
+            EXPECT_EQ(text(x), text(expected));
+        }
+    }
+    EXPECT_GT(stopped, 3);
+    EXPECT_GT(through, 10);
+}
+
+// Past the widest modulus, euklid runs the big-integer loop; its result is
+// still the textbook one. (So it does for an even modulus, through the
+// program: see the black-box tests.)
+TEST(WideEuklid, TheLibraryLoopServesTheRest) {
+    SetSeed(to_ZZ(23));
+    for (const ZZ &p : {NextPrime(power2_ZZ(max_wide_bits)), power2_ZZ(4253) - 1}) {
+        ZZ_p::init(p);
+        EXPECT_FALSE(wide_serves(p));
+        const ZZ_pX g = random_ZZ_pX(3), a = g * random_ZZ_pX(12), b = g * random_ZZ_pX(9);
+        ZZ_pX expected;
+        ASSERT_TRUE(reference_euklid(expected, a, b));
+        EXPECT_EQ(euklid(a, b), expected);
+    }
+}
+
+} // namespace
