@@ -9,6 +9,7 @@
 #include "library_gcd.h"
 #include "polytext.h"
 #include "progress.h"
+#include "wide_euklid.h"
 #include "wordpoly.h"
 
 #include <NTL/ZZ_p.h>
@@ -119,11 +120,42 @@ EuklidStep euklid_progress() {
     };
 }
 
-void print_or_fail(const WordPoly &x) {
+template <class Poly> void print_or_fail(const Poly &x) {
     clear_progress();
     write(std::cout, x);
     std::cout << '\n';
     flush_or_fail(std::cout);
+}
+
+void read_or_fail(ZZ_pX &x, FdReadBuffer &in, const std::string &name) {
+    const ReadError e = read_poly(x, in);
+    if (e != ReadError::none)
+        fail_reading(in, name, message(e));
+}
+
+// Below 2^63 every residue is a word: the input is read into words, the
+// library's GCD runs on its word-size polynomials for a prime below 2^60,
+// and euklid on the word kernels.
+void compare_on_words(FdReadBuffer &in, const std::string &name, std::uint64_t p) {
+    WordPoly a, b, c;
+    read_or_fail(a, in, name, p);
+    read_or_fail(b, in, name, p);
+    c = library_gcd(a, b, p);
+    print_or_fail(c);
+    c = euklid(a, b, p, euklid_progress());
+    print_or_fail(c);
+}
+
+// A wider modulus: the library's polynomials, its GCD on them, and euklid on
+// multi-word residues (wide_euklid.h).
+void compare_wide(FdReadBuffer &in, const std::string &name) {
+    ZZ_pX a, b, c;
+    read_or_fail(a, in, name);
+    read_or_fail(b, in, name);
+    GCD(c, a, b);
+    print_or_fail(c);
+    c = euklid(a, b, euklid_progress());
+    print_or_fail(c);
 }
 
 } // namespace
@@ -138,25 +170,17 @@ int main(int argc, char **argv) {
     std::signal(SIGXFSZ, SIG_IGN);
     std::ios::sync_with_stdio(false);
     try {
-        WordPoly a, b, c;
-        long p;
-
-        // The input, buffered and read by the polynomial reader in place.
+        // The input, buffered and read by the readers in place.
         FdReadBuffer in(source.fd);
-        std::istream input(&in);
-        if (!(input >> p))
+        ZZ p;
+        if (!read_modulus(p, in))
             fail_reading(in, source.name, "bad modulus input");
         // The library checks the modulus, and holds it for a composite p.
-        ZZ_p::init(to_ZZ(p));
-        const auto q = static_cast<std::uint64_t>(p);
-
-        read_or_fail(a, in, source.name, q);
-        read_or_fail(b, in, source.name, q);
-
-        c = library_gcd(a, b, q);
-        print_or_fail(c);
-        c = euklid(a, b, q, euklid_progress());
-        print_or_fail(c);
+        ZZ_p::init(p);
+        if (NumBits(p) <= 63)
+            compare_on_words(in, source.name, NTL::conv<unsigned long>(p));
+        else
+            compare_wide(in, source.name);
     } catch (...) {
         fail_current_exception();
     }

@@ -1,8 +1,9 @@
-// libFuzzer target for the polynomial reader. The first byte picks the
+// libFuzzer target for the modulus and polynomial readers. The first byte picks the
 // modulus (small, composite, 31-bit, 63-bit, wider than a word); the rest is
 // the text. Any text must give either a well-formed polynomial, read up to
 // and including its "]", or one of the reader's two errors; under a
-// word-size modulus, reading into words (as polygcd does) must agree.
+// word-size modulus, reading into words (as polygcd does) must agree. The
+// whole input is also read as a modulus, against a stream's reading of a long.
 #include "membuf.h"
 #include "polytext.h"
 
@@ -35,11 +36,32 @@ void check(bool ok) {
         std::abort();
 }
 
+// The modulus reader reads as a stream reads a long wherever one fits: the
+// same value, the same bytes left; where the stream fails on a numeral too
+// long for it, the value lies outside a long.
+void check_modulus_reader(const char *text, std::size_t length) {
+    const std::string t(text, length);
+    std::istringstream stream(t);
+    long expected = 0;
+    const bool stream_ok = static_cast<bool>(stream >> expected);
+    stream.clear();
+    const std::string stream_rest(std::istreambuf_iterator<char>(stream), {});
+    MemoryBuffer buf(text, length);
+    ZZ p;
+    const bool ok = read_modulus(p, buf);
+    check(std::string(std::istreambuf_iterator<char>(&buf), {}) == stream_rest);
+    if (stream_ok)
+        check(ok && p == expected);
+    else if (ok)
+        check(NumBits(p) >= 63 && (p > 0 || p < -power2_ZZ(63)));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     if (size == 0)
         return 0;
+    check_modulus_reader(reinterpret_cast<const char *>(data), size);
     moduli()[data[0] % moduli().size()].restore();
     const char *text = reinterpret_cast<const char *>(data + 1);
     const std::size_t length = size - 1;

@@ -1,7 +1,10 @@
 #include "polytext.h"
 #include "wordmod.h"
 
+#include <gmp.h>
+
 #include <cstdint>
+#include <string>
 #include <vector>
 
 using namespace NTL;
@@ -70,6 +73,34 @@ void read_residue(ZZ &r, std::streambuf &in, bool negative, const ZZ &p) {
 }
 
 } // namespace
+
+bool read_modulus(ZZ &p, std::streambuf &in) {
+    int c = skip_space(in);
+    const bool negative = c == '-';
+    if (c == '-' || c == '+')
+        c = in.snextc();
+    std::string digits;
+    for (; is_digit(c); c = in.snextc())
+        digits += static_cast<char>(c);
+    if (digits.empty())
+        return false;
+    if (digits.size() <= 18) {
+        conv(p, static_cast<long>(std::stoll(digits)));
+    } else {
+        // GMP's conversion is subquadratic; its limbs go to the library's
+        // integer as bytes.
+        mpz_t z;
+        mpz_init_set_str(z, digits.c_str(), 10);
+        std::vector<unsigned char> bytes((mpz_sizeinbase(z, 2) + 7) / 8);
+        std::size_t count = 0;
+        mpz_export(bytes.data(), &count, -1, 1, 0, 0, z);
+        mpz_clear(z);
+        ZZFromBytes(p, bytes.data(), static_cast<long>(count));
+    }
+    if (negative)
+        NTL::negate(p, p);
+    return true;
+}
 
 const char *message(ReadError e) {
     switch (e) {

@@ -19,6 +19,13 @@ enum class ReadError { none, bad_vector, bad_zz };
 // The one-line message for an error: "bad vector input" or "bad ZZ input".
 const char *message(ReadError e);
 
+// Reads the modulus at in as a stream reads a long, but of any length:
+// optional white space, an optional "+" or "-", then decimal digits, up to
+// the first byte that is not one, which stays in the buffer. Returns false,
+// with p left alone, when there are no digits. A numeral of n digits costs
+// GMP's conversion, near-linear in n.
+bool read_modulus(NTL::ZZ &p, std::streambuf &in);
+
 // Reads one polynomial from in, in the form
 //     [ c0 c1 ... cn ]
 // with optional white space (as isspace counts it in the C locale) before

@@ -62,6 +62,8 @@ void write(std::ostream &out, const WordPoly &x) {
     out.write(buffer, p - buffer);
 }
 
+void write(std::ostream &out, const ZZ_pX &x) { out << x; }
+
 std::string text(const WordPoly &x) {
     std::ostringstream s;
     write(s, x);

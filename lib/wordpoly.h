@@ -33,6 +33,9 @@ WordPoly to_WordPoly(const NTL::ZZ_pX &a);
 // text goes out in pieces of 64 KiB, so it takes no memory in proportion to x.
 void write(std::ostream &out, const WordPoly &x);
 
+// The same for the library's polynomials: its own <<.
+void write(std::ostream &out, const NTL::ZZ_pX &x);
+
 // x's text form.
 std::string text(const WordPoly &x);
 

@@ -58,31 +58,53 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"9223372036854775807 [9223372036854775808] [-9223372036854775808 0]",
                          "[1]\n[9223372036854775806]\n", "", 0},
                     // 10^32 + 1 = 3 mod 7.
-                    Case{"7 [100000000000000000000000000000001] [1 1]", "[1]\n[3]\n", "", 0}));
+                    Case{"7 [100000000000000000000000000000001] [1 1]", "[1]\n[3]\n", "", 0},
+                    // Moduli wider than a word: 2^63 + 29, 2^127 - 1 (its
+                    // leading zeros read as a stream reads them), and 2^64,
+                    // even, on the library's big-integer loop.
+                    Case{"9223372036854775837 [1 2 1] [1 1]", "[1 1]\n[1 1]\n", "", 0},
+                    Case{"+000170141183460469231731687303715884105727 [2 2] [4 4]",
+                         "[1 1]\n[4 4]\n", "", 0},
+                    Case{"170141183460469231731687303715884105727 "
+                         "[-1 170141183460469231731687303715884105728] [3]",
+                         "[1]\n[3]\n", "", 0},
+                    Case{"18446744073709551616 [1 2 1] [1 1]", "[1 1]\n[1 1]\n", "", 0}));
 
-INSTANTIATE_TEST_SUITE_P(Failures, Cli,
-                         testing::Values(Case{"1 [1] [1]", "", zero_p, 1},
-                                         Case{"0 [1] [1]", "", zero_p, 1},
-                                         Case{"-7 [1] [1]", "", zero_p, 1},
-                                         Case{"7 (1 2) [1]", "", "bad vector input\n", 1},
-                                         Case{"7 [1, 2] [1]", "", "bad ZZ input\n", 1},
-                                         Case{"7 [1 +2] [1]", "", "bad ZZ input\n", 1},
-                                         Case{"7 [1 2] [1 x]", "", "bad ZZ input\n", 1},
-                                         Case{"7 [1 2", "", "bad vector input\n", 1},
-                                         Case{"7 [1 2] [1", "", "bad vector input\n", 1},
-                                         Case{"7", "", "bad vector input\n", 1},
-                                         Case{"7 [1 2]", "", "bad vector input\n", 1},
-                                         Case{"6 [1 1] [1 2]", "[1]\n", non_invertible, 1},
-                                         Case{"6 [1 2] [1 1]", "", non_invertible, 1}));
-
-// A modulus that cannot be read used to leave p undefined.
 INSTANTIATE_TEST_SUITE_P(
-    BadModulus, Cli,
-    testing::Values(Case{"", "", "bad modulus input\n", 1},
-                    Case{"seven [1] [1]", "", "bad modulus input\n", 1},
-                    Case{"[1] [1]", "", "bad modulus input\n", 1},
-                    Case{"9223372036854775808 [1] [1]", "", "bad modulus input\n", 1},
-                    Case{"-9223372036854775809 [1] [1]", "", "bad modulus input\n", 1}));
+    Failures, Cli,
+    testing::Values(
+        Case{"1 [1] [1]", "", zero_p, 1}, Case{"0 [1] [1]", "", zero_p, 1},
+        Case{"-7 [1] [1]", "", zero_p, 1}, Case{"7 (1 2) [1]", "", "bad vector input\n", 1},
+        Case{"7 [1, 2] [1]", "", "bad ZZ input\n", 1},
+        Case{"7 [1 +2] [1]", "", "bad ZZ input\n", 1},
+        Case{"7 [1 2] [1 x]", "", "bad ZZ input\n", 1}, Case{"7 [1 2", "", "bad vector input\n", 1},
+        Case{"7 [1 2] [1", "", "bad vector input\n", 1}, Case{"7", "", "bad vector input\n", 1},
+        Case{"7 [1 2]", "", "bad vector input\n", 1},
+        Case{"6 [1 1] [1 2]", "[1]\n", non_invertible, 1},
+        Case{"6 [1 2] [1 1]", "", non_invertible, 1},
+        // The same with 2^64 (even) and
+        // 2^64 + 1 = 274177 * 67280421310721.
+        Case{"18446744073709551616 [1 1] [1 2]", "[1]\n", non_invertible, 1},
+        Case{"18446744073709551616 [1 2] [1 1]", "", non_invertible, 1},
+        Case{"18446744073709551617 [1 1] [1 274177]", "[1]\n", non_invertible, 1},
+        Case{"18446744073709551617 [1 274177] [1 1]", "", non_invertible, 1},
+        Case{"-1234567890123456789012345678901234567890 [1] [1]", "", zero_p, 1},
+        Case{"9223372036854775837 [1] [1 2", "", "bad vector input\n", 1},
+        Case{"9223372036854775837 [1 +2] [1]", "", "bad ZZ input\n", 1}));
+
+// A modulus that cannot be read used to leave p undefined; one of any
+// length is read.
+INSTANTIATE_TEST_SUITE_P(BadModulus, Cli,
+                         testing::Values(Case{"", "", "bad modulus input\n", 1},
+                                         Case{"seven [1] [1]", "", "bad modulus input\n", 1},
+                                         Case{"[1] [1]", "", "bad modulus input\n", 1},
+                                         Case{"- 7 [1] [1]", "", "bad modulus input\n", 1},
+                                         Case{"+-7 [1] [1]", "", "bad modulus input\n", 1},
+                                         // As a stream reads a long: the integer at the start.
+                                         Case{"7x [1] [1]", "", "bad vector input\n", 1},
+                                         Case{"7.5 [1] [1]", "", "bad vector input\n", 1},
+                                         Case{"0x7 [1] [1]", "", zero_p, 1},
+                                         Case{"-9223372036854775809 [1] [1]", "", zero_p, 1}));
 
 // The command line: options, and the input named as a FILE operand.
 struct ArgsCase {
@@ -281,19 +303,22 @@ TEST(CliOutput, LinesLongerThanAPieceAreTheLibrarysBytes) {
     EXPECT_TRUE(r.out == expected);
 }
 
-// Random pairs with a planted common factor, over small, 31-bit and 63-bit
-// primes: the first line is a monic common divisor that the planted factor
-// divides, and the second is a nonzero constant times it.
+// Random pairs with a planted common factor, over primes of a few bits to
+// wider than the multi-word loop serves: the first line is a monic common
+// divisor that the planted factor divides, and the second is a nonzero
+// constant times it.
 TEST(CliProperty, BothLinesAreTheGcdUpToAConstant) {
     SetSeed(to_ZZ(20261216));
-    for (long bits : {2L, 5L, 31L, 63L}) {
-        for (int trial = 0; trial < 6; ++trial) {
-            const long p = RandomPrime_long(bits);
-            ZZ_p::init(to_ZZ(p));
+    for (long bits : {2L, 5L, 31L, 63L, 64L, 127L, 300L, 1087L, 1200L}) {
+        for (int trial = 0; trial < (bits > 64 ? 2 : 6); ++trial) {
+            const ZZ p = RandomPrime_ZZ(bits);
+            ZZ_p::init(p);
             const ZZ_pX g = random_ZZ_pX(1 + RandomBnd(8));
             const ZZ_pX a = g * random_ZZ_pX(RandomBnd(30));
             const ZZ_pX b = g * random_ZZ_pX(RandomBnd(30));
-            const std::string input = std::to_string(p) + " " + text(a) + "\n" + text(b) + "\n";
+            std::ostringstream numeral;
+            numeral << p;
+            const std::string input = numeral.str() + " " + text(a) + "\n" + text(b) + "\n";
 
             const ProcessResult r = run_process(POLYGCD_BIN, {}, input);
             ASSERT_EQ(r.exit_status, 0) << input << r.err;

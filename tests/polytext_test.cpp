@@ -112,4 +112,64 @@ TEST(Reader, ReducesModuloALargerThanWordModulus) {
     EXPECT_EQ(rep(coeff(x, 4)), 7);
 }
 
+// The reader agrees with the library's >> on multi-word moduli, on numerals
+// far longer than p (which reduce in time linear in their digits).
+TEST(Reader, AgreesWithTheLibraryOnWideModuli) {
+    SetSeed(to_ZZ(31));
+    for (const ZZ &p : {power2_ZZ(255) - 19, power2_ZZ(521) - 1, NextPrime(power2_ZZ(1000))}) {
+        ZZ_p::init(p);
+        std::ostringstream text;
+        text << "[" << -RandomBits_ZZ(3000) << " " << RandomBits_ZZ(100) << " " << p << " " << -p
+             << " " << p - 1 << " " << 2 * p + 1 << "]";
+        const std::string t = text.str();
+        MemoryBuffer buf(t.data(), t.size());
+        ZZ_pX ours, theirs;
+        ASSERT_EQ(read_poly(ours, buf), ok);
+        std::istringstream(t) >> theirs;
+        EXPECT_EQ(ours, theirs) << p;
+    }
+}
+
+// The modulus is read as a stream reads a long, whenever it fits one: the
+// same value and the same bytes left; past a long it is read whole.
+TEST(ModulusReader, ReadsAsAStreamReadsALongAndBeyond) {
+    const char *texts[] = {"7",
+                           " \t\n+12 [",
+                           "-0",
+                           "7x",
+                           "7.5",
+                           "0x7",
+                           "-7[",
+                           "+",
+                           "-",
+                           "",
+                           "x",
+                           "- 7",
+                           "00000000000000000000000000000000000000007 ",
+                           "9223372036854775807",
+                           "-9223372036854775808"};
+    for (const char *text : texts) {
+        const std::string t = text;
+        std::istringstream stream(t);
+        long expected = 0;
+        const bool stream_ok = static_cast<bool>(stream >> expected);
+        stream.clear();
+        const std::string stream_rest(std::istreambuf_iterator<char>(stream), {});
+        MemoryBuffer buf(t.data(), t.size());
+        ZZ p;
+        EXPECT_EQ(read_modulus(p, buf), stream_ok) << printable(t);
+        if (stream_ok) {
+            EXPECT_EQ(p, expected) << printable(t);
+        }
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(&buf), {}), stream_rest)
+            << printable(t);
+    }
+    const std::string wide = "-1234567890123456789012345678901234567890]";
+    MemoryBuffer buf(wide.data(), wide.size());
+    ZZ p;
+    ASSERT_TRUE(read_modulus(p, buf));
+    EXPECT_EQ(p, -conv<ZZ>("1234567890123456789012345678901234567890"));
+    EXPECT_EQ(buf.sgetc(), ']');
+}
+
 } // namespace
