@@ -9,6 +9,7 @@
 #include "mereni.h"
 #include "plot.h"
 #include "progress.h"
+#include "wide_euklid.h"
 
 #include <NTL/ZZ_p.h>
 #include <NTL/version.h>
@@ -18,6 +19,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -76,8 +78,23 @@ long parse_long(const std::string &name, const std::string &text) {
     return v;
 }
 
+// P: an optional sign and decimal digits, of any length.
+ZZ parse_modulus(const std::string &text) {
+    const std::size_t digits = text.find_first_not_of("+-") == 1 ? 1 : 0;
+    if (text.size() == digits || text.find_first_not_of("0123456789", digits) != std::string::npos)
+        bad_argument("P is not an integer: '" + text + "'");
+    return conv<ZZ>(text.c_str() + (text[0] == '+' ? 1 : 0));
+}
+
+std::string decimal(const ZZ &x) {
+    std::ostringstream s;
+    s << x;
+    return s.str();
+}
+
 struct Arguments {
-    long p = 2147483647, mez1 = 100, mez2 = 2000, krok = 100, opak = 5;
+    ZZ p = conv<ZZ>(2147483647L);
+    long mez1 = 100, mez2 = 2000, krok = 100, opak = 5;
     bool seeded = false;
     long seed = 0;
     std::string plot_file;
@@ -124,14 +141,14 @@ Arguments parse_arguments(int argc, char **argv) {
         bad_argument("expected P MEZ1 MEZ2 KROK OPAK, or none of them; got " +
                      std::to_string(numbers.size()) + " numbers");
     if (numbers.size() == 5) {
-        args.p = parse_long("P", numbers[0]);
+        args.p = parse_modulus(numbers[0]);
         args.mez1 = parse_long("MEZ1", numbers[1]);
         args.mez2 = parse_long("MEZ2", numbers[2]);
         args.krok = parse_long("KROK", numbers[3]);
         args.opak = parse_long("OPAK", numbers[4]);
     }
     if (args.p < 2)
-        bad_argument("P must be at least 2: " + std::to_string(args.p));
+        bad_argument("P must be at least 2: " + decimal(args.p));
     if (args.mez1 < 0)
         bad_argument("MEZ1 must not be negative: " + std::to_string(args.mez1));
     if (args.mez2 < 0)
@@ -212,13 +229,17 @@ std::vector<std::string> names_of(const std::vector<Computation> &computations) 
 }
 
 // What the plot's legend calls each column.
-std::string legend(const std::string &name, std::uint64_t p) {
+std::string legend(const std::string &name, const ZZ &p) {
+    const bool words = NumBits(p) <= 63;
     if (name == "ntl_ZZ_pX")
         return "NTL GCD on ZZ_pX";
     if (name == "ntl_polygcd")
         return std::string("NTL GCD as polygcd runs it (") +
-               (uses_word_library(p) ? "zz_pX" : "ZZ_pX") + ")";
-    return "euklid, " + std::string(kernel_for(current_kernel(), p).name) + " kernel";
+               (words && uses_word_library(conv<unsigned long>(p)) ? "zz_pX" : "ZZ_pX") + ")";
+    if (!words)
+        return wide_serves(p) ? "euklid, multi-word" : "euklid, on ZZ_pX";
+    return "euklid, " + std::string(kernel_for(current_kernel(), conv<unsigned long>(p)).name) +
+           " kernel";
 }
 
 } // namespace
@@ -231,13 +252,12 @@ int main(int argc, char **argv) {
     if (args.compare)
         current_kernel(); // a POLYGCD_KERNEL this processor cannot run ends the run here
     try {
-        ZZ_p::init(to_ZZ(args.p));
+        ZZ_p::init(args.p);
         if (args.seeded)
             SetSeed(to_ZZ(args.seed));
 
-        const auto p = static_cast<std::uint64_t>(args.p);
         const std::vector<Computation> computations =
-            args.compare ? polygcd_computations(p)
+            args.compare ? polygcd_computations(args.p)
                          : std::vector<Computation>{ntl_gcd_computation()};
         const std::vector<SweepRow> rows = time_computations(
             args.mez1, args.mez2, args.krok, args.opak, computations, Progress(args));
@@ -254,13 +274,13 @@ int main(int argc, char **argv) {
             Figure figure;
             const std::string runs =
                 std::to_string(args.opak) + (args.opak == 1 ? " run" : " runs");
-            figure.title = args.compare ? "polygcd's GCDs modulo " + std::to_string(args.p) + ", " +
-                                              runs + " of each per size"
-                                        : "NTL GCD modulo " + std::to_string(args.p) + ", " + runs +
-                                              " per size";
+            figure.title =
+                args.compare
+                    ? "polygcd's GCDs modulo " + decimal(args.p) + ", " + runs + " of each per size"
+                    : "NTL GCD modulo " + decimal(args.p) + ", " + runs + " per size";
             figure.log = args.log;
             for (std::size_t k = 0; k < computations.size(); ++k) {
-                Curve curve{legend(computations[k].name, p), {}};
+                Curve curve{legend(computations[k].name, args.p), {}};
                 for (const SweepRow &row : rows)
                     curve.seconds.push_back(row.seconds[k]);
                 figure.curves.push_back(curve);

@@ -38,4 +38,23 @@ std::vector<Computation> polygcd_computations(std::uint64_t p) {
         on_words("euklid", [p](const WordPoly &a, const WordPoly &b) { return euklid(a, b, p); })};
 }
 
+std::vector<Computation> polygcd_computations(const ZZ &p) {
+    if (NumBits(p) <= 63)
+        return polygcd_computations(NTL::conv<unsigned long>(p));
+    const auto on_library_polynomials = [](const std::string &name,
+                                           ZZ_pX (*gcd)(const ZZ_pX &, const ZZ_pX &)) {
+        return Computation{name,
+                           [gcd](const ZZ_pX &a, const ZZ_pX &b) {
+                               auto c = std::make_shared<ZZ_pX>();
+                               return std::function<void()>([&a, &b, c, gcd] { *c = gcd(a, b); });
+                           },
+                           gcd};
+    };
+    return {ntl_gcd_computation(),
+            on_library_polynomials("ntl_polygcd",
+                                   [](const ZZ_pX &a, const ZZ_pX &b) { return GCD(a, b); }),
+            on_library_polynomials("euklid",
+                                   [](const ZZ_pX &a, const ZZ_pX &b) { return euklid(a, b); })};
+}
+
 } // namespace polygcd

@@ -3,6 +3,8 @@
 
 #include "mereni.h"
 
+#include <NTL/ZZ.h>
+
 #include <cstdint>
 #include <vector>
 
@@ -15,5 +17,10 @@ namespace polygcd {
 //   euklid       euklid as polygcd runs it, on words, with current_kernel().
 // The pair is turned into words once per row, outside the timed span.
 std::vector<Computation> polygcd_computations(std::uint64_t p);
+
+// The same for any modulus p >= 2, the library's current one: the above when
+// p is below 2^63; otherwise ntl_polygcd is NTL's GCD on ZZ_pX again, as
+// polygcd's first line, and euklid the multi-word loop of its second.
+std::vector<Computation> polygcd_computations(const NTL::ZZ &p);
 
 } // namespace polygcd

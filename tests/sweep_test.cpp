@@ -127,21 +127,25 @@ TEST(MereniSweep, EachComputationRunsOpakTimesOnTheRowsOnePair) {
 // Each column of a comparison computes what its name says, on a pair where
 // the monic GCD and euklid's last remainder differ: 2 + 2x and 4 + 4x
 // modulo 7, whose GCD is 1 + x and whose last remainder is 4 + 4x.
+// The same modulo 2^127 - 1, on the library's polynomials and multi-word
+// residues.
 TEST(MereniSweep, EachComparedColumnComputesWhatItsNameSays) {
-    ZZ_p::init(to_ZZ(7));
-    ZZ_pX a, b;
-    std::istringstream("[2 2] [4 4]") >> a >> b;
-    const std::map<std::string, std::string> expected = {
-        {"ntl_ZZ_pX", "[1 1]"}, {"ntl_polygcd", "[1 1]"}, {"euklid", "[4 4]"}};
-    std::vector<std::string> names;
-    for (const Computation &c : polygcd_computations(7)) {
-        names.push_back(c.name);
-        ASSERT_TRUE(c.result) << c.name;
-        std::ostringstream s;
-        s << c.result(a, b);
-        EXPECT_EQ(s.str(), expected.at(c.name)) << c.name;
+    for (const ZZ &p : {to_ZZ(7), power2_ZZ(127) - 1}) {
+        ZZ_p::init(p);
+        ZZ_pX a, b;
+        std::istringstream("[2 2] [4 4]") >> a >> b;
+        const std::map<std::string, std::string> expected = {
+            {"ntl_ZZ_pX", "[1 1]"}, {"ntl_polygcd", "[1 1]"}, {"euklid", "[4 4]"}};
+        std::vector<std::string> names;
+        for (const Computation &c : polygcd_computations(p)) {
+            names.push_back(c.name);
+            ASSERT_TRUE(c.result) << c.name;
+            std::ostringstream s;
+            s << c.result(a, b);
+            EXPECT_EQ(s.str(), expected.at(c.name)) << c.name << " mod " << p;
+        }
+        EXPECT_EQ(names, (std::vector<std::string>{"ntl_ZZ_pX", "ntl_polygcd", "euklid"}));
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"ntl_ZZ_pX", "ntl_polygcd", "euklid"}));
 }
 
 // With the same seed, a comparison's rows hold the plain sweep's pairs.
@@ -235,6 +239,10 @@ INSTANTIATE_TEST_SUITE_P(
                     BadArgs{{"7", "1", "10", "4", "1", "1"},
                             "expected P MEZ1 MEZ2 KROK OPAK, or none of them; got 6 numbers"},
                     BadArgs{{"seven", "1", "10", "4", "1"}, "P is not an integer: 'seven'"},
+                    BadArgs{{"7a", "1", "10", "4", "1"}, "P is not an integer: '7a'"},
+                    BadArgs{{"+-7", "1", "10", "4", "1"}, "P is not an integer: '+-7'"},
+                    BadArgs{{"-12345678901234567890123", "1", "10", "4", "1"},
+                            "P must be at least 2: -12345678901234567890123"},
                     BadArgs{{"7", "1.5", "10", "4", "1"}, "MEZ1 is not an integer: '1.5'"},
                     BadArgs{{"7", "1", "", "4", "1"}, "MEZ2 is not an integer: ''"},
                     BadArgs{{"7", "1", "10", " 4", "1"}, "KROK is not an integer: ' 4'"},
@@ -273,8 +281,11 @@ TEST(Sweep, PrintsTheTableForItsArguments) {
     EXPECT_EQ(sizes_in(r.out), (std::vector<long>{1, 5, 9})) << r.out;
 }
 
-TEST(Sweep, CompareAndCsvShapes) {
-    const std::vector<std::string> numbers = {"2147483647", "1", "10", "4", "2"};
+// The same shapes for a word-size P and one wider than a word (2^127 - 1).
+class SweepShapes : public testing::TestWithParam<const char *> {};
+
+TEST_P(SweepShapes, CompareAndCsv) {
+    const std::vector<std::string> numbers = {GetParam(), "1", "10", "4", "2"};
     const auto run = [&](std::vector<std::string> options) {
         options.insert(options.begin(), {"--seed", "3"});
         options.insert(options.end(), numbers.begin(), numbers.end());
@@ -305,6 +316,9 @@ TEST(Sweep, CompareAndCsvShapes) {
         plain_csv, std::regex(R"(size,seconds\n1,[0-9.e+-]+\n5,[0-9.e+-]+\n9,[0-9.e+-]+\n)")))
         << plain_csv;
 }
+
+INSTANTIATE_TEST_SUITE_P(Moduli, SweepShapes,
+                         testing::Values("2147483647", "170141183460469231731687303715884105727"));
 
 TEST(Sweep, DefaultSweepRunsSizes100To2000) {
     const ProcessResult r = run_process(POLYGCD_SWEEP_BIN, {}, "");
