@@ -38,7 +38,8 @@ input when FILE is - or absent, and prints their greatest common divisor
 twice: NTL's monic GCD, then the unnormalised result of the Euclidean
 algorithm.
 
-  input    p [c0 c1 ... cn] [c0 c1 ... cn]   (coefficients from degree 0 up)
+  input    p [c0 c1 ... cn] [c0 c1 ... cn]   (coefficients from degree 0 up;
+           p any integer from 2 up)
   example  echo '7 [1 2 1] [1 1]' | polygcd
 
   --help     show this help

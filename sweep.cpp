@@ -35,6 +35,7 @@ constexpr const char *usage =
 Times NTL's GCD of two random polynomials modulo P, for sizes MEZ1, MEZ1+KROK,
 ... up to MEZ2 (coefficients per polynomial), OPAK GCDs per size, and prints
 the table {{size,seconds}, ...} on standard output. Seconds are processor time.
+P is any integer from 2 up.
 
 With no numbers: P 2147483647, sizes 100 to 2000 step 100, 5 repetitions.
 
@@ -43,7 +44,8 @@ With no numbers: P 2147483647, sizes 100 to 2000 step 100, 5 repetitions.
                ntl_ZZ_pX    NTL's GCD on ZZ_pX (the plain table's column)
                ntl_polygcd  NTL's GCD as polygcd runs it (zz_pX for a prime
                             below 2^60, otherwise ZZ_pX)
-               euklid       euklid as polygcd runs it, on words
+               euklid       euklid as polygcd runs it (on words below 2^63,
+                            on multi-word residues above)
   --csv        the table as CSV: a header line, then a line per row
   --seed N     seed the random polynomials (otherwise the library's fixed
                default, so a table is reproducible)
