@@ -1,6 +1,9 @@
 #include "wide_euklid.h"
 
 #include <gmp.h>
+#if defined(__x86_64__)
+#include <x86intrin.h>
+#endif
 
 #include <array>
 #include <cstdint>
@@ -15,6 +18,16 @@ namespace {
 
 __extension__ typedef unsigned __int128 u128;
 using u64 = std::uint64_t;
+
+// The loops over limbs run a fixed number of times: unrolled whole, their
+// limbs stay in registers.
+#if defined(__clang__)
+#define POLYGCD_UNROLL _Pragma("unroll")
+#elif defined(__GNUC__)
+#define POLYGCD_UNROLL _Pragma("GCC unroll 32")
+#else
+#define POLYGCD_UNROLL
+#endif
 
 // The limb counts there is a loop for: N limbs hold p < 2^(64N - 1), so that
 // a sum of two products of residues stays below R * p, R = 2^(64N), as
@@ -32,110 +45,190 @@ template <int N> struct Modulus {
 // Limbs, least significant first; a residue below p.
 template <int N> using Limbs = std::array<u64, N>;
 
-template <int N> bool at_least(const u64 *x, const u64 *p) {
-    for (int i = N - 1; i >= 0; --i)
-        if (x[i] != p[i])
-            return x[i] > p[i];
-    return true;
+// One limb of an addition or subtraction with carry: the processor's adc
+// and sbb where there are intrinsics for them, which compilers keep in
+// registers better than 128-bit arithmetic.
+#if defined(__x86_64__)
+inline u64 add_carry(u64 x, u64 y, unsigned char &carry) {
+    unsigned long long sum = 0;
+    carry = _addcarry_u64(carry, x, y, &sum);
+    return sum;
 }
+inline u64 sub_borrow(u64 x, u64 y, unsigned char &borrow) {
+    unsigned long long difference = 0;
+    borrow = _subborrow_u64(borrow, x, y, &difference);
+    return difference;
+}
+#else
+inline u64 add_carry(u64 x, u64 y, unsigned char &carry) {
+    const u128 s = static_cast<u128>(x) + y + carry;
+    carry = static_cast<unsigned char>(s >> 64);
+    return static_cast<u64>(s);
+}
+inline u64 sub_borrow(u64 x, u64 y, unsigned char &borrow) {
+    const u128 d = static_cast<u128>(x) - y - borrow;
+    borrow = static_cast<unsigned char>((d >> 64) & 1);
+    return static_cast<u64>(d);
+}
+#endif
 
 // x -= y, returning the borrow.
 template <int N> u64 sub_limbs(u64 *x, const u64 *y) {
-    u64 borrow = 0;
-    for (int i = 0; i < N; ++i) {
-        const u128 d = static_cast<u128>(x[i]) - y[i] - borrow;
-        x[i] = static_cast<u64>(d);
-        borrow = static_cast<u64>(d >> 64) & 1;
-    }
+    unsigned char borrow = 0;
+    POLYGCD_UNROLL
+    for (int i = 0; i < N; ++i)
+        x[i] = sub_borrow(x[i], y[i], borrow);
     return borrow;
 }
 
-template <int N> void add_limbs(u64 *x, const u64 *y) {
-    u64 carry = 0;
-    for (int i = 0; i < N; ++i) {
-        const u128 s = static_cast<u128>(x[i]) + y[i] + carry;
-        x[i] = static_cast<u64>(s);
-        carry = static_cast<u64>(s >> 64);
-    }
-}
-
-// t += x * y, t of 2N + 1 limbs, which the sum must fit.
-template <int N> void mul_add(u64 *t, const u64 *x, const u64 *y) {
-    for (int i = 0; i < N; ++i) {
-        u64 carry = 0;
-        for (int j = 0; j < N; ++j) {
-            const u128 s = static_cast<u128>(x[i]) * y[j] + t[i + j] + carry;
-            t[i + j] = static_cast<u64>(s);
-            carry = static_cast<u64>(s >> 64);
-        }
-        for (int k = i + N; carry != 0 && k <= 2 * N; ++k) {
-            const u128 s = static_cast<u128>(t[k]) + carry;
-            t[k] = static_cast<u64>(s);
-            carry = static_cast<u64>(s >> 64);
-        }
-    }
-}
-
-// out = t / R mod p, for t < R * p (2N + 1 limbs, destroyed): Montgomery's
-// reduction, then one subtraction of p, which leaves out in [0, p).
-template <int N> void reduce(u64 *out, u64 *t, const Modulus<N> &m) {
-    for (int i = 0; i < N; ++i) {
-        const u64 q = t[i] * m.neg_inv;
-        u64 carry = 0;
-        for (int j = 0; j < N; ++j) {
-            const u128 s = static_cast<u128>(q) * m.p[j] + t[i + j] + carry;
-            t[i + j] = static_cast<u64>(s);
-            carry = static_cast<u64>(s >> 64);
-        }
-        for (int k = i + N; carry != 0 && k <= 2 * N; ++k) {
-            const u128 s = static_cast<u128>(t[k]) + carry;
-            t[k] = static_cast<u64>(s);
-            carry = static_cast<u64>(s >> 64);
-        }
-    }
-    // t / R < 2p < R: the top limb is 0.
+// x += y & mask, returning the carry.
+template <int N> u64 add_limbs(u64 *x, const u64 *y, u64 mask = ~u64{0}) {
+    unsigned char carry = 0;
+    POLYGCD_UNROLL
     for (int i = 0; i < N; ++i)
-        out[i] = t[N + i];
-    if (at_least<N>(out, m.p))
-        sub_limbs<N>(out, m.p);
+        x[i] = add_carry(x[i], y[i] & mask, carry);
+    return carry;
 }
 
-// x * y / R mod p.
+// A sum of products of limbs, 192 bits wide: a column of a product, which
+// holds up to 3N products of two limbs, fits it.
+struct Column {
+    u64 low = 0, middle = 0, high = 0;
+    void add(u64 x, u64 y) {
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+        // GCC keeps this carry chain in registers only when it is spelt out.
+        u64 hi;
+        __asm__("mulq %[y]\n\t"
+                "addq %%rax, %[low]\n\t"
+                "adcq %%rdx, %[middle]\n\t"
+                "adcq $0, %[high]"
+                : [low] "+r"(low), [middle] "+r"(middle), [high] "+r"(high), "+a"(x), "=d"(hi)
+                : [y] "r"(y)
+                : "cc");
+#else
+        const u128 p = static_cast<u128>(x) * y;
+        unsigned char carry = 0;
+        low = add_carry(low, static_cast<u64>(p), carry);
+        middle = add_carry(middle, static_cast<u64>(p >> 64), carry);
+        high += carry;
+#endif
+    }
+    // The lowest limb, which leaves as the rest moves down one limb.
+    u64 shift() {
+        const u64 limb = low;
+        low = middle;
+        middle = high;
+        high = 0;
+        return limb;
+    }
+};
+
+// out = (x1 y1 + x0 y0) / R mod p, in [0, 2p); with Terms = 1 only x1 y1.
+// Montgomery's reduction interleaved with the products column by column
+// (product scanning), so that carries stay in registers; one reduction for
+// both products, which is exact because x1 y1 + x0 y0 < 2p^2 < R p.
+template <int N, int Terms>
+inline void mont_product(u64 *out, const u64 *x1, const u64 *y1, const u64 *x0, const u64 *y0,
+                         const u64 *p, u64 neg_inv) {
+    u64 q[N];
+    Column c;
+    POLYGCD_UNROLL
+    for (int k = 0; k < N; ++k) {
+        POLYGCD_UNROLL
+        for (int i = 0; i <= k; ++i) {
+            c.add(x1[i], y1[k - i]);
+            if (Terms == 2)
+                c.add(x0[i], y0[k - i]);
+        }
+        POLYGCD_UNROLL
+        for (int i = 0; i < k; ++i)
+            c.add(q[i], p[k - i]);
+        q[k] = c.low * neg_inv;
+        c.add(q[k], p[0]);
+        c.shift(); // 0
+    }
+    POLYGCD_UNROLL
+    for (int k = N; k < 2 * N; ++k) {
+        POLYGCD_UNROLL
+        for (int i = k - N + 1; i < N; ++i) {
+            c.add(x1[i], y1[k - i]);
+            if (Terms == 2)
+                c.add(x0[i], y0[k - i]);
+            c.add(q[i], p[k - i]);
+        }
+        out[k - N] = c.shift();
+    }
+}
+
+// x * y / R mod p, in [0, p). The corrections here and below are
+// branch-free: on random residues a branch would be mispredicted half the
+// time.
 template <int N> void mont_mul(u64 *out, const u64 *x, const u64 *y, const Modulus<N> &m) {
-    u64 t[2 * N + 1] = {};
-    mul_add<N>(t, x, y);
-    reduce<N>(out, t, m);
+    u64 c[N], t[N];
+    mont_product<N, 1>(c, x, y, nullptr, nullptr, m.p, m.neg_inv);
+    POLYGCD_UNROLL
+    for (int i = 0; i < N; ++i)
+        t[i] = c[i];
+    const u64 keep = 0 - sub_limbs<N>(t, m.p); // c - p, unless that borrows
+    POLYGCD_UNROLL
+    for (int i = 0; i < N; ++i)
+        out[i] = (c[i] & keep) | (t[i] & ~keep);
 }
 
-// r = r - c mod p, for r, c in [0, p).
+// r = r - c mod p, for r in [0, p) and c in [0, p).
 template <int N> void sub_mod(u64 *r, const u64 *c, const Modulus<N> &m) {
-    if (sub_limbs<N>(r, c))
-        add_limbs<N>(r, m.p);
+    const u64 borrow = sub_limbs<N>(r, c);
+    add_limbs<N>(r, m.p, 0 - borrow);
+}
+
+// r = r - c mod p, for r in [0, p) and c in [0, 2p): r - c lies in (-2p, p),
+// and p is added once or twice while it is below 0.
+template <int N> inline void sub_mod_twice(u64 *r, const u64 *c, const u64 *p) {
+    u64 d[N];
+    POLYGCD_UNROLL
+    for (int i = 0; i < N; ++i)
+        d[i] = r[i];
+    const u64 below = sub_limbs<N>(d, c);
+    const u64 back = add_limbs<N>(d, p, 0 - below);
+    add_limbs<N>(d, p, 0 - (below & (back ^ 1)));
+    POLYGCD_UNROLL
+    for (int i = 0; i < N; ++i)
+        r[i] = d[i];
 }
 
 // The row updates of the division, on Montgomery residues of N limbs each:
-//   r[i] -= q * b[i]                  for i < n
 //   r[i] -= q1 * b1[i] + q0 * b0[i]   for i < n, with one reduction a row
-template <int N>
-void submul(u64 *r, const u64 *b, std::size_t n, const u64 *q, const Modulus<N> &m) {
+//   (Terms = 2), or r[i] -= q1 * b1[i] (Terms = 1).
+// The modulus and the multipliers are copied first: local, they cannot
+// alias the row, so they stay in registers.
+template <int N, int Terms>
+void submul_rows(u64 *r, const u64 *b1, const u64 *b0, std::size_t n, const u64 *q1_in,
+                 const u64 *q0_in, const Modulus<N> &m) {
+    u64 p[N], q1[N], q0[N];
+    POLYGCD_UNROLL
+    for (int i = 0; i < N; ++i) {
+        p[i] = m.p[i];
+        q1[i] = q1_in[i];
+        q0[i] = Terms == 2 ? q0_in[i] : 0;
+    }
+    const u64 neg_inv = m.neg_inv;
     for (std::size_t i = 0; i < n; ++i) {
         u64 c[N];
-        mont_mul<N>(c, q, b + i * N, m);
-        sub_mod<N>(r + i * N, c, m);
+        mont_product<N, Terms>(c, q1, b1 + i * N, q0, Terms == 2 ? b0 + i * N : nullptr, p,
+                               neg_inv);
+        sub_mod_twice<N>(r + i * N, c, p);
     }
+}
+
+template <int N>
+void submul(u64 *r, const u64 *b, std::size_t n, const u64 *q, const Modulus<N> &m) {
+    submul_rows<N, 1>(r, b, nullptr, n, q, nullptr, m);
 }
 
 template <int N>
 void submul2(u64 *r, const u64 *b1, const u64 *b0, std::size_t n, const u64 *q1, const u64 *q0,
              const Modulus<N> &m) {
-    for (std::size_t i = 0; i < n; ++i) {
-        u64 t[2 * N + 1] = {};
-        mul_add<N>(t, q1, b1 + i * N);
-        mul_add<N>(t, q0, b0 + i * N);
-        u64 c[N];
-        reduce<N>(c, t, m);
-        sub_mod<N>(r + i * N, c, m);
-    }
+    submul_rows<N, 2>(r, b1, b0, n, q1, q0, m);
 }
 
 // x^-1 mod p as a Montgomery residue (x^-1 R for the x that x_mont = x R

@@ -1,0 +1,121 @@
+// euklid on multi-word residues against FLINT's classical Euclid on its
+// big-integer polynomials (fmpz_mod_poly_gcd_euclidean) and NTL's
+// (PlainGCD on ZZ_pX), side by side, at 127, 255, 521 and 1024 bits.
+#include "compare.h"
+#include "wide_euklid.h"
+
+#include <NTL/ZZ_pX.h>
+#include <benchmark/benchmark.h>
+#if defined(POLYGCD_HAVE_FLINT)
+#include <flint/fmpz_mod_poly.h>
+#endif
+
+#include <sstream>
+#include <string>
+
+using namespace NTL;
+using namespace polygcd;
+
+namespace {
+
+// The moduli, by index: 2^127 - 1, 2^255 - 19, 2^521 - 1 and the largest
+// prime below 2^1024.
+const ZZ &modulus(long index) {
+    static const ZZ moduli[] = {power2_ZZ(127) - 1, power2_ZZ(255) - 19, power2_ZZ(521) - 1, [] {
+                                    ZZ p = power2_ZZ(1024) - 1;
+                                    while (!ProbPrime(p))
+                                        p -= 2;
+                                    return p;
+                                }()};
+    return moduli[index];
+}
+
+struct WideCase {
+    long n;
+    ZZ p;
+    ZZ_pX a, b;
+};
+
+// A random pair of n coefficients modulo the benchmark's p, which becomes
+// the library's modulus.
+WideCase wide_case(benchmark::State &state) {
+    WideCase c{state.range(0), modulus(state.range(1)), {}, {}};
+    ZZ_p::init(c.p);
+    SetSeed(to_ZZ(c.n));
+    c.a = random_ZZ_pX(c.n);
+    c.b = random_ZZ_pX(c.n);
+    state.SetLabel(std::to_string(NumBits(c.p)) + " bits");
+    return c;
+}
+
+// Nanoseconds per multiply-subtract, of the (n - 1)^2 a random pair takes.
+void per_operation(benchmark::State &state, const WideCase &c, const std::string &name) {
+    const double ops = static_cast<double>(c.n - 1) * static_cast<double>(c.n - 1);
+    state.counters[name + "_ns_per_op"] = state.counters[name + "_s"] / ops * 1e9;
+}
+
+void WideEuklidVsPlainGCD(benchmark::State &state) {
+    const WideCase c = wide_case(state);
+    ZZ_pX x, y;
+    compare(
+        state, "euklid", [&] { wide_euklid(x, c.a, c.b); }, "PlainGCD",
+        [&] { PlainGCD(y, c.a, c.b); });
+    per_operation(state, c, "euklid");
+    per_operation(state, c, "PlainGCD");
+}
+
+#if defined(POLYGCD_HAVE_FLINT)
+void WideEuklidVsFlint(benchmark::State &state) {
+    const WideCase c = wide_case(state);
+    std::ostringstream decimal;
+    decimal << c.p;
+    fmpz_t p;
+    fmpz_init(p);
+    fmpz_set_str(p, decimal.str().c_str(), 10);
+    fmpz_mod_ctx_t ctx;
+    fmpz_mod_ctx_init(ctx, p);
+    fmpz_mod_poly_t fa, fb, fy;
+    fmpz_mod_poly_init(fa, ctx);
+    fmpz_mod_poly_init(fb, ctx);
+    fmpz_mod_poly_init(fy, ctx);
+    fmpz_t coefficient;
+    fmpz_init(coefficient);
+    const auto to_flint = [&](fmpz_mod_poly_t f, const ZZ_pX &x) {
+        for (long i = 0; i <= deg(x); ++i) {
+            std::ostringstream s;
+            s << rep(x.rep[i]);
+            fmpz_set_str(coefficient, s.str().c_str(), 10);
+            fmpz_mod_poly_set_coeff_fmpz(f, i, coefficient, ctx);
+        }
+    };
+    to_flint(fa, c.a);
+    to_flint(fb, c.b);
+    ZZ_pX x;
+    compare(
+        state, "euklid", [&] { wide_euklid(x, c.a, c.b); }, "flint",
+        [&] { fmpz_mod_poly_gcd_euclidean(fy, fa, fb, ctx); });
+    per_operation(state, c, "euklid");
+    per_operation(state, c, "flint");
+    fmpz_clear(coefficient);
+    fmpz_mod_poly_clear(fa, ctx);
+    fmpz_mod_poly_clear(fb, ctx);
+    fmpz_mod_poly_clear(fy, ctx);
+    fmpz_mod_ctx_clear(ctx);
+    fmpz_clear(p);
+}
+#endif
+
+void sizes_and_moduli(benchmark::internal::Benchmark *b) {
+    b->ArgNames({"n", "p"});
+    for (long p = 0; p < 4; ++p)
+        for (long n : {1000, 4000})
+            b->Args({n, p});
+    b->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
+} // namespace
+
+BENCHMARK(WideEuklidVsPlainGCD)->Apply(sizes_and_moduli);
+#if defined(POLYGCD_HAVE_FLINT)
+BENCHMARK(WideEuklidVsFlint)->Apply(sizes_and_moduli);
+#endif
