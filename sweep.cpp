@@ -10,6 +10,7 @@
 #include "plot.h"
 #include "progress.h"
 #include "wide_euklid.h"
+#include "wide_kernel.h"
 
 #include <NTL/ZZ_p.h>
 #include <NTL/version.h>
@@ -239,7 +240,9 @@ std::string legend(const std::string &name, const ZZ &p) {
         return std::string("NTL GCD as polygcd runs it (") +
                (words && uses_word_library(conv<unsigned long>(p)) ? "zz_pX" : "ZZ_pX") + ")";
     if (!words)
-        return wide_serves(p) ? "euklid, multi-word" : "euklid, on ZZ_pX";
+        return wide_serves(p) ? "euklid, multi-word, " +
+                                    std::string(wide_kernel_for(current_kernel()).name) + " kernel"
+                              : "euklid, on ZZ_pX";
     return "euklid, " + std::string(kernel_for(current_kernel(), conv<unsigned long>(p)).name) +
            " kernel";
 }

@@ -1,8 +1,10 @@
-// euklid on multi-word residues against FLINT's classical Euclid on its
-// big-integer polynomials (fmpz_mod_poly_gcd_euclidean) and NTL's
-// (PlainGCD on ZZ_pX), side by side, at 127, 255, 521 and 1024 bits.
+// euklid on multi-word residues, per kernel, against FLINT's classical
+// Euclid on its big-integer polynomials (fmpz_mod_poly_gcd_euclidean) and
+// NTL's (PlainGCD on ZZ_pX), side by side, at 127, 255, 521 and 1024 bits;
+// the times include the conversions at the edges, as polygcd's do.
 #include "compare.h"
 #include "wide_euklid.h"
+#include "wide_kernel.h"
 
 #include <NTL/ZZ_pX.h>
 #include <benchmark/benchmark.h>
@@ -30,7 +32,17 @@ const ZZ &modulus(long index) {
     return moduli[index];
 }
 
+// The kernels by index: the portable one, then the IFMA one.
+const WideKernel *wide_kernel(long index) {
+    const std::string name = index == 0 ? "scalar" : "ifma";
+    for (const WideKernel *k : runnable_wide_kernels())
+        if (k->name == name)
+            return k;
+    return nullptr;
+}
+
 struct WideCase {
+    const WideKernel *kernel; // nullptr, and the benchmark skipped, where it cannot run
     long n;
     ZZ p;
     ZZ_pX a, b;
@@ -39,12 +51,16 @@ struct WideCase {
 // A random pair of n coefficients modulo the benchmark's p, which becomes
 // the library's modulus.
 WideCase wide_case(benchmark::State &state) {
-    WideCase c{state.range(0), modulus(state.range(1)), {}, {}};
+    WideCase c{wide_kernel(state.range(2)), state.range(0), modulus(state.range(1)), {}, {}};
+    if (c.kernel == nullptr) {
+        state.SkipWithError("this processor cannot run the kernel");
+        return c;
+    }
     ZZ_p::init(c.p);
     SetSeed(to_ZZ(c.n));
     c.a = random_ZZ_pX(c.n);
     c.b = random_ZZ_pX(c.n);
-    state.SetLabel(std::to_string(NumBits(c.p)) + " bits");
+    state.SetLabel(std::string(c.kernel->name) + ", " + std::to_string(NumBits(c.p)) + " bits");
     return c;
 }
 
@@ -56,9 +72,11 @@ void per_operation(benchmark::State &state, const WideCase &c, const std::string
 
 void WideEuklidVsPlainGCD(benchmark::State &state) {
     const WideCase c = wide_case(state);
+    if (c.kernel == nullptr)
+        return;
     ZZ_pX x, y;
     compare(
-        state, "euklid", [&] { wide_euklid(x, c.a, c.b); }, "PlainGCD",
+        state, "euklid", [&] { c.kernel->euklid(x, c.a, c.b, {}); }, "PlainGCD",
         [&] { PlainGCD(y, c.a, c.b); });
     per_operation(state, c, "euklid");
     per_operation(state, c, "PlainGCD");
@@ -67,6 +85,8 @@ void WideEuklidVsPlainGCD(benchmark::State &state) {
 #if defined(POLYGCD_HAVE_FLINT)
 void WideEuklidVsFlint(benchmark::State &state) {
     const WideCase c = wide_case(state);
+    if (c.kernel == nullptr)
+        return;
     std::ostringstream decimal;
     decimal << c.p;
     fmpz_t p;
@@ -92,7 +112,7 @@ void WideEuklidVsFlint(benchmark::State &state) {
     to_flint(fb, c.b);
     ZZ_pX x;
     compare(
-        state, "euklid", [&] { wide_euklid(x, c.a, c.b); }, "flint",
+        state, "euklid", [&] { c.kernel->euklid(x, c.a, c.b, {}); }, "flint",
         [&] { fmpz_mod_poly_gcd_euclidean(fy, fa, fb, ctx); });
     per_operation(state, c, "euklid");
     per_operation(state, c, "flint");
@@ -105,17 +125,18 @@ void WideEuklidVsFlint(benchmark::State &state) {
 }
 #endif
 
-void sizes_and_moduli(benchmark::internal::Benchmark *b) {
-    b->ArgNames({"n", "p"});
+void sizes_moduli_kernels(benchmark::internal::Benchmark *b) {
+    b->ArgNames({"n", "p", "kernel"});
     for (long p = 0; p < 4; ++p)
         for (long n : {1000, 4000})
-            b->Args({n, p});
+            for (long k = 0; k < 2; ++k)
+                b->Args({n, p, k});
     b->UseManualTime()->Unit(benchmark::kMillisecond);
 }
 
 } // namespace
 
-BENCHMARK(WideEuklidVsPlainGCD)->Apply(sizes_and_moduli);
+BENCHMARK(WideEuklidVsPlainGCD)->Apply(sizes_moduli_kernels);
 #if defined(POLYGCD_HAVE_FLINT)
-BENCHMARK(WideEuklidVsFlint)->Apply(sizes_and_moduli);
+BENCHMARK(WideEuklidVsFlint)->Apply(sizes_moduli_kernels);
 #endif

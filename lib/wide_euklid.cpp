@@ -1,4 +1,5 @@
 #include "wide_euklid.h"
+#include "wide_kernel.h"
 
 #include <gmp.h>
 #if defined(__x86_64__)
@@ -7,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -41,9 +43,6 @@ template <int N> struct Modulus {
     u64 r3[N];   // R^3 mod p: turns a plain inverse into a Montgomery one
     u64 one[N];  // 1, for converting out of Montgomery form
 };
-
-// Limbs, least significant first; a residue below p.
-template <int N> using Limbs = std::array<u64, N>;
 
 // One limb of an addition or subtraction with carry: the processor's adc
 // and sbb where there are intrinsics for them, which compilers keep in
@@ -376,8 +375,7 @@ void remainder(LimbPoly &a, const LimbPoly &b, const u64 *inv, const Modulus<N> 
 }
 
 template <int N>
-bool euklid_limbs(ZZ_pX &x, const ZZ_pX &a_in, const ZZ_pX &b_in,
-                  const std::function<void(long, long)> &step) {
+bool euklid_limbs(ZZ_pX &x, const ZZ_pX &a_in, const ZZ_pX &b_in, const EuklidStep &step) {
     const ZZ &p = ZZ_p::modulus();
     const Modulus<N> m = modulus_of<N>(p);
     LimbPoly a = to_limb_poly<N>(a_in, p), b = to_limb_poly<N>(b_in, p);
@@ -399,8 +397,7 @@ bool euklid_limbs(ZZ_pX &x, const ZZ_pX &a_in, const ZZ_pX &b_in,
     return true;
 }
 
-using Loop = bool (*)(ZZ_pX &, const ZZ_pX &, const ZZ_pX &,
-                      const std::function<void(long, long)> &);
+using Loop = bool (*)(ZZ_pX &, const ZZ_pX &, const ZZ_pX &, const EuklidStep &);
 
 template <std::size_t... I>
 constexpr std::array<Loop, sizeof...(I)> loops(std::index_sequence<I...>) {
@@ -420,10 +417,36 @@ bool wide_serves(const ZZ &p) {
     return IsOdd(p) && NumBits(p) >= 64 && NumBits(p) <= max_wide_bits;
 }
 
-bool wide_euklid(ZZ_pX &x, const ZZ_pX &a, const ZZ_pX &b,
-                 const std::function<void(long degree, long first_degree)> &step) {
+namespace {
+
+bool euklid_scalar(ZZ_pX &x, const ZZ_pX &a, const ZZ_pX &b, const EuklidStep &step) {
     const long limbs = wide_limbs(ZZ_p::modulus());
     return loop_for_limbs[static_cast<std::size_t>(limbs - min_limbs)](x, a, b, step);
+}
+
+} // namespace
+
+const WideKernel scalar_wide_kernel = {"scalar", euklid_scalar};
+
+std::vector<const WideKernel *> runnable_wide_kernels() {
+    std::vector<const WideKernel *> kernels = {&scalar_wide_kernel};
+#if defined(POLYGCD_X86_KERNELS)
+    if (find_kernel("ifma") != nullptr)
+        kernels.push_back(&ifma_wide_kernel);
+#endif
+    return kernels;
+}
+
+const WideKernel &wide_kernel_for(const Kernel &k) {
+    const std::vector<const WideKernel *> kernels = runnable_wide_kernels();
+    for (const WideKernel *w : kernels)
+        if (std::string(w->name) == k.name)
+            return *w;
+    return *kernels.back();
+}
+
+bool wide_euklid(ZZ_pX &x, const ZZ_pX &a, const ZZ_pX &b, const EuklidStep &step) {
+    return wide_kernel_for(current_kernel()).euklid(x, a, b, step);
 }
 
 } // namespace polygcd

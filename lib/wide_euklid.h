@@ -1,11 +1,11 @@
 // euklid on multi-word residues, for moduli wider than a word: each
-// coefficient is a fixed number of 64-bit limbs, in Montgomery form, and the
+// coefficient is a fixed number of limbs, in Montgomery form, and the
 // remainders are computed in place in one array of limbs per polynomial.
 #pragma once
 
-#include <NTL/ZZ_pX.h>
+#include "euklid.h"
 
-#include <functional>
+#include <NTL/ZZ_pX.h>
 
 namespace polygcd {
 
@@ -24,8 +24,8 @@ long wide_limbs(const NTL::ZZ &p);
 // Returns false when a divisor's leading coefficient has no inverse modulo
 // p; x is then that divisor, the step at which the sequence stopped. step,
 // when given, is told the divisor's degree before each division, and the
-// first one's.
+// first one's. The kernel is wide_kernel_for(current_kernel()) (wide_kernel.h).
 bool wide_euklid(NTL::ZZ_pX &x, const NTL::ZZ_pX &a, const NTL::ZZ_pX &b,
-                 const std::function<void(long degree, long first_degree)> &step = {});
+                 const EuklidStep &step = {});
 
 } // namespace polygcd

@@ -1,11 +1,14 @@
-// euklid on multi-word residues against the textbook remainder loop on the
+// euklid on multi-word residues, every kernel this processor runs and the
+// software model of the IFMA one, against the textbook remainder loop on the
 // library's big integers, coefficient for coefficient, across limb counts.
 #include "euklid.h"
+#include "kernel_models.h"
 #include "wide_euklid.h"
 
 #include <NTL/ZZ_pX.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 
@@ -51,8 +54,8 @@ ZZ prime_at_or_below(const ZZ &n) {
 ZZ prime_above(const ZZ &n) { return NextPrime(n + 1); }
 
 // Primes of every width the loop serves: the named ones users meet, and
-// those just below and above each limb boundary (2^(64k - 1), where a
-// coefficient takes one limb more).
+// those just below and above limb boundaries (2^(64k - 1) and 2^(52k - 1),
+// where a coefficient takes one more limb of 64 or of 52 bits).
 std::vector<ZZ> wide_primes() {
     std::vector<ZZ> primes = {
         power2_ZZ(63) + 29,
@@ -68,11 +71,13 @@ std::vector<ZZ> wide_primes() {
         prime_at_or_below(power2_ZZ(1024) - 1),          // a 1024-bit prime
         prime_at_or_below(power2_ZZ(max_wide_bits) - 1), // the widest served
     };
-    for (long k = 2; k * 64 - 1 <= max_wide_bits; k += 3) {
-        primes.push_back(prime_at_or_below(power2_ZZ(64 * k - 1) - 1));
-        if (k * 64 - 1 < max_wide_bits)
-            primes.push_back(prime_above(power2_ZZ(64 * k - 1)));
-    }
+    for (long width : {64L, 52L})
+        for (long k = 2; k * width - 1 <= max_wide_bits; k += 3) {
+            if (k * width - 1 >= 64)
+                primes.push_back(prime_at_or_below(power2_ZZ(k * width - 1) - 1));
+            if (k * width - 1 < max_wide_bits)
+                primes.push_back(prime_above(power2_ZZ(k * width - 1)));
+        }
     return primes;
 }
 
@@ -131,12 +136,16 @@ TEST(WideEuklid, MatchesTheTextbookLoopCoefficientForCoefficient) {
         ZZ_p::init(p);
         ASSERT_TRUE(wide_serves(p)) << p;
         for (const Check &c : pairs_for_the_modulus(NumBits(p) > 300 ? 24 : 60)) {
-            SCOPED_TRACE(c.name + ", p of " + std::to_string(NumBits(p)) + " bits");
-            ZZ_pX expected, x;
+            ZZ_pX expected;
             ASSERT_TRUE(reference_euklid(expected, c.a, c.b));
-            ASSERT_TRUE(wide_euklid(x, c.a, c.b));
-            EXPECT_EQ(text(x), text(expected));
             EXPECT_EQ(euklid(c.a, c.b), expected);
+            for (const WideKernel *k : testable_wide_kernels()) {
+                SCOPED_TRACE(c.name + ", p of " + std::to_string(NumBits(p)) + " bits, kernel " +
+                             k->name);
+                ZZ_pX x;
+                ASSERT_TRUE(k->euklid(x, c.a, c.b, {}));
+                EXPECT_EQ(text(x), text(expected));
+            }
         }
     }
 }
@@ -164,11 +173,15 @@ TEST(WideEuklid, CompositeModuliStopAtTheSameStep) {
             std::ostringstream name;
             name << c.name << ", p = " << p;
             SCOPED_TRACE(name.str());
-            ZZ_pX expected, x;
+            ZZ_pX expected;
             const bool ok = reference_euklid(expected, c.a, c.b);
             (ok ? through : stopped) += 1;
-            EXPECT_EQ(wide_euklid(x, c.a, c.b), ok);
-            EXPECT_EQ(text(x), text(expected));
+            for (const WideKernel *k : testable_wide_kernels()) {
+                SCOPED_TRACE(k->name);
+                ZZ_pX x;
+                EXPECT_EQ(k->euklid(x, c.a, c.b, {}), ok);
+                EXPECT_EQ(text(x), text(expected));
+            }
         }
     }
     EXPECT_GT(stopped, 3);
@@ -187,6 +200,25 @@ TEST(WideEuklid, TheLibraryLoopServesTheRest) {
         ZZ_pX expected;
         ASSERT_TRUE(reference_euklid(expected, a, b));
         EXPECT_EQ(euklid(a, b), expected);
+    }
+}
+
+// The kernel for wide moduli follows the word kernel in use: the one of its
+// name where the processor runs it, else the fastest it runs.
+TEST(WideKernel, FollowsTheWordKernelOrFallsBack) {
+    const std::vector<const WideKernel *> runnable = runnable_wide_kernels();
+    ASSERT_FALSE(runnable.empty());
+    EXPECT_STREQ(runnable.front()->name, "scalar");
+    EXPECT_EQ(&wide_kernel_for(scalar_kernel), &scalar_wide_kernel);
+    for (const Kernel *k : runnable_kernels()) {
+        const WideKernel &w = wide_kernel_for(*k);
+        const bool named = std::find_if(runnable.begin(), runnable.end(), [&](const WideKernel *r) {
+                               return std::string(r->name) == k->name;
+                           }) != runnable.end();
+        if (named)
+            EXPECT_STREQ(w.name, k->name);
+        else
+            EXPECT_EQ(&w, runnable.back()) << k->name;
     }
 }
 
