@@ -1,7 +1,10 @@
 // A peer for the whole-run benchmark: polygcd's run done with FLINT, with
 // fast input and output. It reads "p [c0 c1 ...] [c0 c1 ...]" with
 // non-negative coefficients below p (what the benchmark feeds it) and prints
-// FLINT's fast GCD and its classical Euclidean GCD, both monic, one a line.
+// FLINT's fast GCD and its classical Euclidean GCD, both monic, one a line:
+// on word-size polynomials (nmod_poly) for p below 2^64, on big-integer ones
+// (fmpz_mod_poly) above.
+#include <flint/fmpz_mod_poly.h>
 #include <flint/nmod_poly.h>
 
 #include <charconv>
@@ -48,13 +51,85 @@ void write_poly(std::string &out, const nmod_poly_t x) {
     out += "]\n";
 }
 
+// The same for a modulus wider than a word.
+std::string numeral(const char *&at, const char *end) {
+    while (at < end && (*at < '0' || *at > '9') && *at != ']')
+        ++at;
+    const char *start = at;
+    while (at < end && *at >= '0' && *at <= '9')
+        ++at;
+    return std::string(start, at);
+}
+
+void read_list(const char *&at, const char *end, fmpz_mod_poly_t x, const fmpz_mod_ctx_t ctx) {
+    while (at < end && *at != '[')
+        ++at;
+    ++at;
+    fmpz_t c;
+    fmpz_init(c);
+    for (slong i = 0;; ++i) {
+        const std::string digits = numeral(at, end);
+        if (digits.empty())
+            break;
+        fmpz_set_str(c, digits.c_str(), 10);
+        fmpz_mod_poly_set_coeff_fmpz(x, i, c, ctx);
+    }
+    fmpz_clear(c);
+    ++at;
+}
+
+void write_poly(std::string &out, const fmpz_mod_poly_t x, const fmpz_mod_ctx_t ctx) {
+    out += '[';
+    fmpz_t c;
+    fmpz_init(c);
+    for (slong i = 0; i < fmpz_mod_poly_length(x, ctx); ++i) {
+        if (i != 0)
+            out += ' ';
+        fmpz_mod_poly_get_coeff_fmpz(c, x, i, ctx);
+        char *digits = fmpz_get_str(nullptr, 10, c);
+        out += digits;
+        flint_free(digits);
+    }
+    fmpz_clear(c);
+    out += "]\n";
+}
+
+int run_wide(const std::string &modulus, const char *at, const char *end) {
+    fmpz_t p;
+    fmpz_init(p);
+    fmpz_set_str(p, modulus.c_str(), 10);
+    fmpz_mod_ctx_t ctx;
+    fmpz_mod_ctx_init(ctx, p);
+    fmpz_mod_poly_t a, b, c;
+    fmpz_mod_poly_init(a, ctx);
+    fmpz_mod_poly_init(b, ctx);
+    fmpz_mod_poly_init(c, ctx);
+    read_list(at, end, a, ctx);
+    read_list(at, end, b, ctx);
+    std::string out;
+    fmpz_mod_poly_gcd(c, a, b, ctx);
+    write_poly(out, c, ctx);
+    fmpz_mod_poly_gcd_euclidean(c, a, b, ctx);
+    write_poly(out, c, ctx);
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    fmpz_mod_poly_clear(a, ctx);
+    fmpz_mod_poly_clear(b, ctx);
+    fmpz_mod_poly_clear(c, ctx);
+    fmpz_mod_ctx_clear(ctx);
+    fmpz_clear(p);
+    return 0;
+}
+
 } // namespace
 
 int main() {
     const std::string input = read_all(stdin);
     const char *at = input.data(), *end = at + input.size();
+    const std::string modulus = numeral(at, end);
+    if (modulus.size() > 20 || (modulus.size() == 20 && modulus > "18446744073709551615"))
+        return run_wide(modulus, at, end);
     ulong p = 0;
-    at = std::from_chars(at, end, p).ptr;
+    std::from_chars(modulus.data(), modulus.data() + modulus.size(), p);
     nmod_poly_t a, b, c;
     nmod_poly_init(a, p);
     nmod_poly_init(b, p);

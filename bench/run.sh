@@ -2,8 +2,12 @@
 # Reproduces every figure of bench/README.md: builds in Release, runs the
 # benchmarks, and redraws the plots. Results land in build/bench-results/
 # (the plots in bench/), with a record of the machine and library versions.
+#   bench/run.sh          everything
+#   bench/run.sh --wide   only the figures for moduli wider than a word (section 7)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+wide_only=false
+[[ "${1:-}" == "--wide" ]] && wide_only=true
 
 bash tools/install-deps.sh --test --bench # --bench: FLINT, a peer to measure against
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DPOLYGCD_BENCHMARKS=ON >/dev/null
@@ -18,7 +22,7 @@ out=build/bench-results
 mkdir -p "$out"
 {
     echo "date: $(date -u +%Y-%m-%dT%H:%M:%SZ)"
-    echo "cpu: $(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //'), pinned to core $core"
+    echo "cpu: $(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //') (family $(grep -m1 'cpu family' /proc/cpuinfo | sed 's/.*: //'), model $(grep -m1 '^model\s' /proc/cpuinfo | sed 's/.*: //')), pinned to core $core"
     echo "vector features: $(grep -m1 '^flags' /proc/cpuinfo | tr ' ' '\n' | grep -E '^(avx2|avx512f|avx512dq|avx512ifma)$' | tr '\n' ' ')"
     echo "compiler: $(c++ --version | head -1)"
     for p in libntl-dev libgmp-dev libflint-dev libbenchmark-dev; do
@@ -26,6 +30,21 @@ mkdir -p "$out"
     done
     echo "euklid kernel by default: $(build/polygcd --version | sed -n 's/.*kernel //p')"
 } | tee "$out/machine.txt"
+
+# Moduli wider than a word: euklid per kernel against FLINT and NTL, and
+# whole runs against the FLINT program at 127 and 255 bits.
+for family in WideEuklidVsFlint WideEuklidVsPlainGCD; do
+    "${pin[@]}" build/bench/polygcd_bench --benchmark_filter="^$family/" \
+        --benchmark_out="$out/$family.csv" --benchmark_out_format=csv | tee "$out/$family.txt"
+done
+if [[ -x build/bench/flint_run ]]; then
+    for p in 170141183460469231731687303715884105727 \
+        57896044618658097711785492504343953926634992332820282019728792003956564819949; do
+        build/bench/bench_whole_run build/polygcd build/bench/flint_run 7 4000 "$p" |
+            tee "$out/whole_run_flint_wide_${#p}_digits.txt"
+    done
+fi
+$wide_only && exit 0
 
 "${pin[@]}" build/bench/polygcd_bench --benchmark_filter='^(EuklidVsPlainGCD|EuklidVsGCD|ReaderVsStreamInput)/' \
     | tee "$out/comparisons.txt"

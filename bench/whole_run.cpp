@@ -5,7 +5,7 @@
 // same processor core (the first this process may use): cores of a shared
 // machine can differ in speed, which would otherwise swamp the ratio.
 //
-// usage: bench_whole_run POLYGCD REFERENCE [RUNS] [COEFFICIENTS]
+// usage: bench_whole_run POLYGCD REFERENCE [RUNS] [COEFFICIENTS] [MODULUS]
 #include "run_child.h"
 
 #include <NTL/ZZ_pX.h>
@@ -40,11 +40,12 @@ double median(std::vector<double> v) {
 
 int main(int argc, char **argv) {
     if (argc < 3) {
-        std::cerr << "usage: bench_whole_run POLYGCD REFERENCE [RUNS] [COEFFICIENTS]\n";
+        std::cerr << "usage: bench_whole_run POLYGCD REFERENCE [RUNS] [COEFFICIENTS] [MODULUS]\n";
         return 2;
     }
     const int runs = argc > 3 ? std::atoi(argv[3]) : 7;
     const long n = argc > 4 ? std::atol(argv[4]) : 4000;
+    const ZZ p = conv<ZZ>(argc > 5 ? argv[5] : "2147483647");
 
     cpu_set_t cpus;
     CPU_ZERO(&cpus);
@@ -59,8 +60,7 @@ int main(int argc, char **argv) {
     char input[] = "/tmp/polygcd-whole-run-XXXXXX";
     close(mkstemp(input));
     {
-        const long p = 2147483647;
-        ZZ_p::init(to_ZZ(p));
+        ZZ_p::init(p);
         SetSeed(to_ZZ(4000));
         std::ofstream f(input);
         f << p << '\n' << random_ZZ_pX(n) << '\n' << random_ZZ_pX(n) << '\n';
@@ -79,9 +79,9 @@ int main(int argc, char **argv) {
     std::remove(input);
 
     const double a = median(ours), b = median(reference);
-    std::printf("whole run, %ld coefficients, median of %d alternating runs on core %d "
-                "(processor seconds)\n",
-                n, runs, core);
+    std::printf("whole run, %ld coefficients modulo a prime of %ld bits, median of %d "
+                "alternating runs on core %d (processor seconds)\n",
+                n, NumBits(p), runs, core);
     const auto name = [](const char *path) {
         const char *slash = std::strrchr(path, '/');
         return slash ? slash + 1 : path;
