@@ -4,6 +4,7 @@
 // three computations that polygcd compares.
 #include "comparison.h"
 #include "failure.h"
+#include "fit.h"
 #include "kernel.h"
 #include "library_gcd.h"
 #include "mereni.h"
@@ -30,7 +31,7 @@ using namespace polygcd;
 namespace {
 
 constexpr const char *usage =
-    R"(usage: polygcd-sweep [--compare] [--csv] [--seed N] [--plot FILE [--log]]
+    R"(usage: polygcd-sweep [--compare] [--csv] [--fit] [--seed N] [--plot FILE [--log]]
                      [P MEZ1 MEZ2 KROK OPAK]
 
 Times NTL's GCD of two random polynomials modulo P, for sizes MEZ1, MEZ1+KROK,
@@ -48,6 +49,15 @@ With no numbers: P 2147483647, sizes 100 to 2000 step 100, 5 repetitions.
                euklid       euklid as polygcd runs it (on words below 2^63,
                             on multi-word residues above)
   --csv        the table as CSV: a header line, then a line per row
+  --fit        after the table, "# " lines: per computation the power law
+               seconds per run ~ c * size^k fitted (least squares on
+               logarithms) to the rows well above the clock's resolution,
+               and with --compare the size from which ntl_polygcd is
+               faster than euklid; each run is also timed on its own, so
+               CSV gains NAME_min and NAME_max (fastest and slowest run)
+               and a plot draws them as error bars, and the fitted curves
+               dashed. An exponent over a short range is a local slope,
+               not a complexity class.
   --seed N     seed the random polynomials (otherwise the library's fixed
                default, so a table is reproducible)
   --plot FILE  also draw seconds against size into FILE (.svg or .png),
@@ -101,7 +111,7 @@ struct Arguments {
     bool seeded = false;
     long seed = 0;
     std::string plot_file;
-    bool compare = false, csv = false, log = false;
+    bool compare = false, csv = false, log = false, fit = false;
 };
 
 Arguments parse_arguments(int argc, char **argv) {
@@ -121,6 +131,8 @@ Arguments parse_arguments(int argc, char **argv) {
             args.csv = true;
         } else if (arg == "--log") {
             args.log = true;
+        } else if (arg == "--fit") {
+            args.fit = true;
         } else if (arg == "--seed" || arg == "--plot") {
             if (i + 1 == argc)
                 bad_argument(arg + " needs a value");
@@ -265,7 +277,7 @@ int main(int argc, char **argv) {
             args.compare ? polygcd_computations(args.p)
                          : std::vector<Computation>{ntl_gcd_computation()};
         const std::vector<SweepRow> rows = time_computations(
-            args.mez1, args.mez2, args.krok, args.opak, computations, Progress(args));
+            args.mez1, args.mez2, args.krok, args.opak, computations, Progress(args), args.fit);
         clear_progress();
         if (args.csv)
             write_csv(std::cout,
@@ -274,6 +286,26 @@ int main(int argc, char **argv) {
         else
             write_table(std::cout, rows);
         flush_or_fail(std::cout);
+
+        // What the figures say, after the table: comment lines, which CSV
+        // readers that skip comments pass over.
+        const double resolution = clock_resolution();
+        std::vector<Fit> fits;
+        Crossover overtaking;
+        if (args.fit) {
+            for (std::size_t k = 0; k < computations.size(); ++k) {
+                fits.push_back(fit_growth(rows, k, args.opak, resolution));
+                std::cout << fit_line(computations[k].name, fits.back(),
+                                      usable_rows(rows, k, resolution))
+                          << '\n';
+            }
+            if (args.compare) {
+                overtaking = crossover(rows, 1, 2);
+                std::cout << crossover_line(computations[1].name, computations[2].name, overtaking)
+                          << '\n';
+            }
+            flush_or_fail(std::cout);
+        }
 
         if (!args.plot_file.empty()) {
             Figure figure;
@@ -284,12 +316,27 @@ int main(int argc, char **argv) {
                     ? "polygcd's GCDs modulo " + decimal(args.p) + ", " + runs + " of each per size"
                     : "NTL GCD modulo " + decimal(args.p) + ", " + runs + " per size";
             figure.log = args.log;
+            // The plot shows each row's total over its runs; fits and spreads
+            // of single runs are scaled to it.
+            const double opak = static_cast<double>(args.opak);
             for (std::size_t k = 0; k < computations.size(); ++k) {
                 Curve curve{legend(computations[k].name, args.p), {}};
-                for (const SweepRow &row : rows)
+                for (const SweepRow &row : rows) {
                     curve.seconds.push_back(row.seconds[k]);
+                    if (args.fit && args.opak > 1) {
+                        curve.low.push_back(opak * row.fastest[k]);
+                        curve.high.push_back(opak * row.slowest[k]);
+                    }
+                }
+                if (args.fit && fits[k].ok) {
+                    curve.fitted = true;
+                    curve.fit_c = opak * fits[k].c;
+                    curve.fit_k = fits[k].k;
+                }
                 figure.curves.push_back(curve);
             }
+            if (overtaking.kind == Crossover::at)
+                figure.crossover = overtaking.size;
             for (const SweepRow &row : rows)
                 figure.sizes.push_back(row.size);
             const std::string error = plot(figure, args.plot_file);

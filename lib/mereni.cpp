@@ -28,7 +28,7 @@ long row_count(long mez1, long mez2, long krok) {
 
 std::vector<SweepRow> time_computations(long mez1, long mez2, long krok, long opak,
                                         const std::vector<Computation> &computations,
-                                        const RowDone &row_done) {
+                                        const RowDone &row_done, bool each_run) {
     if (krok < 1)
         fail("mereni: krok must be at least 1");
 
@@ -48,12 +48,32 @@ std::vector<SweepRow> time_computations(long mez1, long mez2, long krok, long op
             if (k > 0)
                 keep_random_source.emplace();
             const std::function<void()> work = computations[k].prepare(a, b);
+            double fastest = 0, slowest = 0;
             const std::clock_t t0 = std::clock();
-            for (long j = 0; j < opak; ++j)
-                work();
-            const std::clock_t t1 = std::clock();
+            std::clock_t t1 = t0;
+            if (each_run) {
+                // One reading between runs: each run is the span from the
+                // reading before it, so the runs add up to the total.
+                for (long j = 0; j < opak; ++j) {
+                    work();
+                    const std::clock_t now = std::clock();
+                    const double run = static_cast<double>(now - t1) / CLOCKS_PER_SEC;
+                    t1 = now;
+                    fastest = j == 0 || run < fastest ? run : fastest;
+                    slowest = j == 0 || run > slowest ? run : slowest;
+                }
+            } else {
+                for (long j = 0; j < opak; ++j)
+                    work();
+            }
+            if (!each_run || opak < 1)
+                t1 = std::clock();
             const double tt = static_cast<double>(t1 - t0);
             row.seconds.push_back(tt / CLOCKS_PER_SEC);
+            if (each_run) {
+                row.fastest.push_back(fastest);
+                row.slowest.push_back(slowest);
+            }
         }
         rows.push_back(row);
         if (row_done)
@@ -100,15 +120,23 @@ void write_table(std::ostream &out, const std::vector<SweepRow> &rows) {
 
 void write_csv(std::ostream &out, const std::vector<std::string> &names,
                const std::vector<SweepRow> &rows) {
+    // The columns of single runs follow, when the rows have them.
+    const bool spread = !rows.empty() && !rows.front().fastest.empty();
     std::ostringstream csv;
     csv << "size";
     for (const std::string &name : names)
         csv << ',' << name;
+    if (spread)
+        for (const std::string &name : names)
+            csv << ',' << name << "_min," << name << "_max";
     csv << '\n';
     for (const SweepRow &row : rows) {
         csv << row.size;
         for (double t : row.seconds)
             csv << ',' << t;
+        if (spread)
+            for (std::size_t k = 0; k < row.fastest.size(); ++k)
+                csv << ',' << row.fastest[k] << ',' << row.slowest[k];
         csv << '\n';
     }
     out << csv.str() << std::flush;

@@ -51,6 +51,9 @@ struct Computation {
 struct SweepRow {
     long size;
     std::vector<double> seconds;
+    // When each run was timed on its own as well: the fastest and the
+    // slowest single run of each computation, in seconds; otherwise empty.
+    std::vector<double> fastest = {}, slowest = {};
 };
 
 // Told after each row: how many rows are done, of how many, and the row.
@@ -60,10 +63,12 @@ using RowDone = std::function<void(long done, long total, const SweepRow &row)>;
 // (drawn as time_gcd draws it, a then b), then each computation in turn timed
 // with clock() over opak runs on it. The computations after the first run
 // with the library's random source saved and restored, so a seed gives the
-// pairs of time_gcd when the first computation is its GCD.
+// pairs of time_gcd when the first computation is its GCD. With each_run,
+// every run is also timed on its own (fastest, slowest); the row's total is
+// still the clock read around all its runs.
 std::vector<SweepRow> time_computations(long mez1, long mez2, long krok, long opak,
                                         const std::vector<Computation> &computations,
-                                        const RowDone &row_done = {});
+                                        const RowDone &row_done = {}, bool each_run = false);
 
 // The library's GCD on ZZ_pX, the computation of time_gcd.
 Computation ntl_gcd_computation();
@@ -71,7 +76,8 @@ Computation ntl_gcd_computation();
 // Writes rows as {{size,t1,t2,...}, ...}, in time_gcd's format.
 void write_table(std::ostream &out, const std::vector<SweepRow> &rows);
 
-// Writes rows as CSV: "size," and the names, then one line per row.
+// Writes rows as CSV: "size," and the names, then one line per row; when
+// the rows were timed run by run, NAME_min and NAME_max of each follow.
 void write_csv(std::ostream &out, const std::vector<std::string> &names,
                const std::vector<SweepRow> &rows);
 

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <iomanip>
 #include <poll.h>
 #include <spawn.h>
 #include <sstream>
@@ -66,11 +68,12 @@ std::string script(const Figure &figure, bool svg) {
     const auto [min_size, max_size] = std::minmax_element(figure.sizes.begin(), figure.sizes.end());
     double max_seconds = 0, min_positive = 0;
     for (const Curve &c : figure.curves)
-        for (double t : c.seconds) {
-            max_seconds = std::max(max_seconds, t);
-            if (t > 0 && (min_positive == 0 || t < min_positive))
-                min_positive = t;
-        }
+        for (const std::vector<double> *times : {&c.seconds, &c.low, &c.high})
+            for (double t : *times) {
+                max_seconds = std::max(max_seconds, t);
+                if (t > 0 && (min_positive == 0 || t < min_positive))
+                    min_positive = t;
+            }
     if (figure.log) {
         s << "set logscale xy\n";
         s << "set xrange [" << std::max(*min_size, 1L) / 1.25 << ":" << *max_size * 1.25 << "]\n";
@@ -87,26 +90,57 @@ std::string script(const Figure &figure, bool svg) {
             s << "set yrange [0:*]\n";
     }
 
+    if (figure.crossover > 0)
+        s << "set arrow from first " << figure.crossover << ", graph 0 to first "
+          << figure.crossover << ", graph 1 nohead dashtype 3 linecolor 'gray30'\n"
+          << "set label " << quoted("crossover " + std::to_string(std::lround(figure.crossover)))
+          << " at first " << figure.crossover << ", graph 0.95 offset 0.5, 0\n";
+
     // A point that logarithmic axes cannot show is NaN, which gnuplot skips.
+    // Each curve takes a column, and two more for its error bars.
     s << "$data << EOD\n";
     for (std::size_t i = 0; i < figure.sizes.size(); ++i) {
         const bool size_ok = !figure.log || figure.sizes[i] > 0;
-        s << figure.sizes[i];
-        for (const Curve &c : figure.curves) {
-            const double t = c.seconds[i];
+        const auto put = [&](double t) {
             if (size_ok && (!figure.log || t > 0))
                 s << ' ' << t;
             else
                 s << " NaN";
+        };
+        s << figure.sizes[i];
+        for (const Curve &c : figure.curves) {
+            put(c.seconds[i]);
+            if (!c.low.empty()) {
+                put(c.low[i]);
+                put(c.high[i]);
+            }
         }
         s << '\n';
     }
     s << "EOD\n";
     s << "plot ";
-    for (std::size_t k = 0; k < figure.curves.size(); ++k)
-        s << (k ? ", " : "") << "$data using 1:" << k + 2
-          << " with linespoints pointtype 7 pointsize 0.8 linewidth 1.5 title "
-          << quoted(figure.curves[k].name);
+    std::size_t column = 2;
+    for (std::size_t k = 0; k < figure.curves.size(); ++k) {
+        const Curve &c = figure.curves[k];
+        const std::size_t color = k + 1;
+        s << (k ? ", " : "") << "$data using 1:" << column
+          << " with linespoints pointtype 7 pointsize 0.8 linewidth 1.5 linecolor " << color
+          << " title " << quoted(c.name);
+        if (!c.low.empty()) {
+            s << ", $data using 1:" << column << ':' << column + 1 << ':' << column + 2
+              << " with yerrorbars pointtype 0 linecolor " << color << " notitle";
+            column += 2;
+        }
+        if (c.fitted) {
+            std::ostringstream k_text;
+            k_text.precision(3);
+            k_text << std::fixed << std::setprecision(2) << c.fit_k;
+            s << ", " << c.fit_c << " * x**" << c.fit_k
+              << " with lines dashtype 2 linewidth 1 linecolor " << color << " title "
+              << quoted("fit: size^" + k_text.str());
+        }
+        ++column;
+    }
     s << "\n";
     return s.str();
 }

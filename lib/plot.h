@@ -6,10 +6,15 @@
 
 namespace polygcd {
 
-// One curve of a plot: its name in the legend and one time per size.
+// One curve of a plot: its name in the legend and one time per size;
+// optionally an error bar per size (low..high), and a fitted power law
+// seconds ~ fit_c * size^fit_k drawn dashed beside the points.
 struct Curve {
     std::string name;
     std::vector<double> seconds;
+    std::vector<double> low = {}, high = {}; // empty: no error bars
+    bool fitted = false;
+    double fit_c = 0, fit_k = 0;
 };
 
 // What a plot shows: its title, the sizes along x, a curve of times per
@@ -19,6 +24,7 @@ struct Figure {
     std::vector<long> sizes;
     std::vector<Curve> curves; // a legend is drawn when there is more than one
     bool log = false;          // both axes logarithmic
+    double crossover = 0;      // a size to mark with a vertical line; 0 for none
 };
 
 // Draws the curves of figure, seconds against size, into file: SVG when its

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <regex>
 #include <fstream>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -105,6 +106,39 @@ TEST(SweepPlot, ACompareDrawsACurvePerComputationWithALegend) {
              {"NTL GCD on ZZ_pX", "NTL GCD as polygcd runs it (zz_pX)", "euklid, "})
             EXPECT_NE(image.find(name), std::string::npos) << name;
     }
+}
+
+// With --fit each curve has its fitted power law beside it, dashed, its
+// exponent in the legend; OPAK > 1 draws each row's spread as error bars;
+// a crossover the sweep found is marked at its size.
+TEST(SweepPlot, AFitDrawsTheCurvesTheSpreadsAndTheCrossover) {
+    ScratchDir dir;
+    const std::string svg = dir / "fit.svg";
+    std::vector<std::string> args = {"--compare", "--fit"};
+    for (const std::string &a : plot_args(svg, {"2147483647", "1000", "5000", "2000", "2"}))
+        args.push_back(a);
+    const ProcessResult r = run_process(POLYGCD_SWEEP_BIN, args, "");
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::string image = slurp(svg);
+    std::size_t fits = 0;
+    for (std::size_t at = image.find("fit: size^"); at != std::string::npos;
+         at = image.find("fit: size^", at + 1))
+        ++fits;
+    EXPECT_EQ(fits, 3u);
+    EXPECT_NE(image.find("stroke-dasharray"), std::string::npos);
+    // The points and their legend samples, as without --fit, and a bar,
+    // centred on a dot, for each point.
+    EXPECT_EQ(points_in_svg(image), 3 * 3 + 3 + 3 * 3);
+    const std::smatch m = [&] {
+        std::smatch found;
+        std::regex_search(r.out, found, std::regex("# crossover: .* from size ([0-9]+) "));
+        return found;
+    }();
+    if (!m.empty())
+        EXPECT_NE(image.find("crossover " + m[1].str()), std::string::npos) << r.out;
+    else
+        EXPECT_EQ(image.find("crossover "), std::string::npos) << r.out;
 }
 
 // Names and settings that gnuplot would read as commands or expand, and a
