@@ -289,7 +289,7 @@ template <int N> void normalize(LimbPoly &x) {
 }
 
 template <int N> void to_limbs(u64 *out, const ZZ &x) {
-    BytesFromZZ(reinterpret_cast<unsigned char *>(out), x, 8 * N);
+    BytesFromZZ(reinterpret_cast<unsigned char *>(out), x, 8L * N);
 }
 
 template <int N> Modulus<N> modulus_of(const ZZ &p) {
@@ -301,7 +301,7 @@ template <int N> Modulus<N> modulus_of(const ZZ &p) {
         inv *= 2 - m.p[0] * inv;
     m.neg_inv = 0 - inv;
     ZZ r3;
-    PowerMod(r3, power2_ZZ(64 * N) % p, 3, p);
+    PowerMod(r3, power2_ZZ(64L * N) % p, 3, p);
     to_limbs<N>(m.r3, r3);
     m.one[0] = 1;
     return m;
@@ -309,7 +309,7 @@ template <int N> Modulus<N> modulus_of(const ZZ &p) {
 
 // a's coefficients as Montgomery residues: c R mod p each.
 template <int N> LimbPoly to_limb_poly(const ZZ_pX &a, const ZZ &p) {
-    const ZZ r = power2_ZZ(64 * N) % p;
+    const ZZ r = power2_ZZ(64L * N) % p;
     LimbPoly x(static_cast<std::size_t>(a.rep.length()) * N);
     ZZ t;
     for (long i = 0; i < a.rep.length(); ++i) {
@@ -327,7 +327,7 @@ template <int N> ZZ_pX to_ZZ_pX(const LimbPoly &x, const Modulus<N> &m) {
         mont_mul<N>(c, x.data() + i * N, m.one, m);
         // The residue is reduced already; LoopHole, a back door into a ZZ_p
         // that NTL declares but its manual does not document, takes it as it is.
-        ZZFromBytes(a.rep[i].LoopHole(), reinterpret_cast<const unsigned char *>(c), 8 * N);
+        ZZFromBytes(a.rep[i].LoopHole(), reinterpret_cast<const unsigned char *>(c), 8L * N);
     }
     a.normalize();
     return a;

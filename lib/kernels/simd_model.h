@@ -9,6 +9,7 @@
 #define SIMDE_ENABLE_NATIVE_ALIASES
 #include <simde/x86/avx512.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -41,7 +42,7 @@ inline simde__m512i model_maskz_loadu_epi64(mask8 k, const void *from) {
     const auto *p = static_cast<const unsigned char *>(from);
     for (int i = 0; i < 8; ++i)
         if ((k >> i) & 1)
-            std::memcpy(&l.v[i], p + 8 * i, 8);
+            std::memcpy(&l.v[i], p + 8 * static_cast<std::size_t>(i), 8);
     return vector(l);
 }
 
@@ -51,7 +52,7 @@ inline void model_mask_storeu_epi64(void *to, mask8 k, simde__m512i x) {
     auto *p = static_cast<unsigned char *>(to);
     for (int i = 0; i < 8; ++i)
         if ((k >> i) & 1)
-            std::memcpy(p + 8 * i, &l.v[i], 8);
+            std::memcpy(p + 8 * static_cast<std::size_t>(i), &l.v[i], 8);
 }
 
 __extension__ typedef unsigned __int128 model_u128;
@@ -83,7 +84,13 @@ inline simde__m512i model_madd52hi_epu64(simde__m512i a, simde__m512i b, simde__
 
 } // namespace polygcd
 
+// The kernels call the instructions by their intrinsics' names, which are
+// reserved to the implementation; here they are the model's.
+// clang-format off
+// NOLINTBEGIN(bugprone-reserved-identifier)
 #define _mm512_maskz_loadu_epi64 polygcd::model_maskz_loadu_epi64
 #define _mm512_mask_storeu_epi64 polygcd::model_mask_storeu_epi64
 #define _mm512_madd52lo_epu64 polygcd::model_madd52lo_epu64
 #define _mm512_madd52hi_epu64 polygcd::model_madd52hi_epu64
+// NOLINTEND(bugprone-reserved-identifier)
+// clang-format on

@@ -118,14 +118,14 @@ template <int L> void from_words(u64 *x, const mp_limb_t *w) {
 
 template <int L> void to_limbs(u64 *x, const ZZ &z) {
     mp_limb_t w[words<L>];
-    BytesFromZZ(reinterpret_cast<unsigned char *>(w), z, 8 * words<L>);
+    BytesFromZZ(reinterpret_cast<unsigned char *>(w), z, 8L * words<L>);
     from_words<L>(x, w);
 }
 
 template <int L> void to_ZZ(ZZ &z, const u64 *x) {
     mp_limb_t w[words<L>];
     to_words<L>(w, x);
-    ZZFromBytes(z, reinterpret_cast<const unsigned char *>(w), 8 * words<L>);
+    ZZFromBytes(z, reinterpret_cast<const unsigned char *>(w), 8L * words<L>);
 }
 
 // The Montgomery inverse of x_mont (see wide_euklid.cpp): GMP's extended
@@ -169,7 +169,7 @@ template <int L> Modulus<L> modulus_of(const ZZ &p) {
         inv *= 2 - m.p[0] * inv;
     m.neg_inv = (0 - inv) & low52;
     ZZ r3;
-    PowerMod(r3, power2_ZZ(52 * L) % p, 3, p);
+    PowerMod(r3, power2_ZZ(52L * L) % p, 3, p);
     to_limbs<L>(m.r3, r3);
     m.one[0] = 1;
     return m;
@@ -210,7 +210,7 @@ template <int L> Rows to_rows(const ZZ_pX &a, const ZZ &p) {
     x.size = static_cast<std::size_t>(a.rep.length());
     x.stride = x.size;
     x.limbs.assign(x.stride * L, 0);
-    const ZZ r = power2_ZZ(52 * L) % p;
+    const ZZ r = power2_ZZ(52L * L) % p;
     ZZ t;
     u64 c[L];
     for (std::size_t i = 0; i < x.size; ++i) {
