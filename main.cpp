@@ -9,6 +9,7 @@
 #include "library_gcd.h"
 #include "polytext.h"
 #include "progress.h"
+#include "team.h"
 #include "wide_euklid.h"
 #include "wordpoly.h"
 
@@ -24,6 +25,7 @@
 #include <fcntl.h>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace NTL;
@@ -31,7 +33,7 @@ using namespace polygcd;
 
 namespace {
 
-constexpr const char *usage = R"(usage: polygcd [FILE]
+constexpr const char *usage = R"(usage: polygcd [--threads N] [FILE]
 
 Reads a modulus p and two polynomials modulo p from FILE, or from standard
 input when FILE is - or absent, and prints their greatest common divisor
@@ -42,8 +44,10 @@ algorithm.
            p any integer from 2 up)
   example  echo '7 [1 2 1] [1 1]' | polygcd
 
-  --help     show this help
-  --version  show the version, the NTL version and the euklid kernel
+  --threads N  use at most N threads (N >= 1; 1: one computation after the
+               other); by default the processors this process may run on
+  --help       show this help
+  --version    show the version, the NTL version and the euklid kernel
 
 POLYGCD_KERNEL=scalar|avx512|ifma forces a kernel for euklid.
 )";
@@ -58,20 +62,35 @@ POLYGCD_KERNEL=scalar|avx512|ifma forces a kernel for euklid.
 // Bad arguments end the run with one line and status 2, as command-line tools do.
 [[noreturn]] void bad_argument(const std::string &msg) { usage_error("polygcd", msg); }
 
-// The input the arguments name: a file, or standard input for none or "-".
+// What the arguments ask for: the input, a file or standard input for none
+// or "-", and how many threads the run may use.
 struct Input {
     int fd = 0;
     std::string name = "standard input";
+    unsigned threads = 1;
 };
+
+unsigned parse_threads(const std::string &text) {
+    const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+    const unsigned long n = digits && text.size() <= 9 ? std::stoul(text) : 0;
+    if (n < 1)
+        bad_argument("--threads needs a whole number of at least 1: '" + text + "'");
+    return static_cast<unsigned>(n);
+}
 
 Input input_from_arguments(int argc, char **argv) {
     Input input;
+    input.threads = available_processors();
     std::vector<std::string> operands;
     bool options_done = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (!options_done && arg == "--") {
             options_done = true;
+        } else if (!options_done && arg == "--threads") {
+            if (i + 1 == argc)
+                bad_argument("--threads needs a value");
+            input.threads = parse_threads(argv[++i]);
         } else if (!options_done && (arg == "--help" || arg == "-h")) {
             print_and_exit(usage);
         } else if (!options_done && arg == "--version") {
@@ -134,29 +153,77 @@ void read_or_fail(ZZ_pX &x, FdReadBuffer &in, const std::string &name) {
         fail_reading(in, name, message(e));
 }
 
+[[noreturn]] void fail_non_invertible() { fail("ZZ_p: division by non-invertible element"); }
+
 // Below 2^63 every residue is a word: the input is read into words, the
 // library's GCD runs on its word-size polynomials for a prime below 2^60,
 // and euklid on the word kernels.
-void compare_on_words(FdReadBuffer &in, const std::string &name, std::uint64_t p) {
+//
+// With more than one thread, euklid starts on a thread of its own while the
+// library's GCD runs, with a team that shares its longer rows; once the
+// first line is out, this thread joins the team. The output and the errors
+// are those of the sequential run, in its order: a failing library GCD ends
+// the run before euklid's result or error can show, and euklid's failure is
+// reported after the first line.
+void compare_on_words(FdReadBuffer &in, const std::string &name, std::uint64_t p,
+                      unsigned threads) {
     WordPoly a, b, c;
     read_or_fail(a, in, name, p);
     read_or_fail(b, in, name, p);
+    if (threads == 1) {
+        c = library_gcd(a, b, p);
+        print_or_fail(c);
+        c = euklid(a, b, p, euklid_progress());
+        print_or_fail(c);
+        return;
+    }
+    Team team(threads - 2);
+    WordPoly e;
+    bool ok = true;
+    std::thread euklid_thread([&] {
+        ok = euklid(e, a, b, p, current_kernel(), euklid_progress(), &team);
+        team.dismiss();
+    });
     c = library_gcd(a, b, p);
     print_or_fail(c);
-    c = euklid(a, b, p, euklid_progress());
-    print_or_fail(c);
+    team.join();
+    euklid_thread.join();
+    if (!ok)
+        fail_non_invertible();
+    print_or_fail(e);
 }
 
 // A wider modulus: the library's polynomials, its GCD on them, and euklid on
-// multi-word residues (wide_euklid.h).
-void compare_wide(FdReadBuffer &in, const std::string &name) {
+// multi-word residues (wide_euklid.h). With more than one thread the two
+// run at once, as on words; the thread of euklid takes the library's
+// modulus with it (it is per thread). A modulus the multi-word loop does
+// not serve runs the library's own loop, whose errors end the run where
+// they arise, so it keeps the sequential order.
+void compare_wide(FdReadBuffer &in, const std::string &name, unsigned threads) {
     ZZ_pX a, b, c;
     read_or_fail(a, in, name);
     read_or_fail(b, in, name);
+    if (threads == 1 || !wide_serves(ZZ_p::modulus())) {
+        GCD(c, a, b);
+        print_or_fail(c);
+        c = euklid(a, b, euklid_progress());
+        print_or_fail(c);
+        return;
+    }
+    ZZ_pContext modulus;
+    modulus.save();
+    ZZ_pX e;
+    bool ok = true;
+    std::thread euklid_thread([&] {
+        modulus.restore();
+        ok = wide_euklid(e, a, b, euklid_progress());
+    });
     GCD(c, a, b);
     print_or_fail(c);
-    c = euklid(a, b, euklid_progress());
-    print_or_fail(c);
+    euklid_thread.join();
+    if (!ok)
+        fail_non_invertible();
+    print_or_fail(e);
 }
 
 } // namespace
@@ -179,9 +246,9 @@ int main(int argc, char **argv) {
         // The library checks the modulus, and holds it for a composite p.
         ZZ_p::init(p);
         if (NumBits(p) <= 63)
-            compare_on_words(in, source.name, NTL::conv<unsigned long>(p));
+            compare_on_words(in, source.name, NTL::conv<unsigned long>(p), source.threads);
         else
-            compare_wide(in, source.name);
+            compare_wide(in, source.name, source.threads);
     } catch (...) {
         fail_current_exception();
     }

@@ -1,6 +1,9 @@
 #include "euklid.h"
+#include "team.h"
 #include "wide_euklid.h"
 #include "wordmod.h"
+
+#include <algorithm>
 
 using namespace NTL;
 
@@ -44,12 +47,44 @@ ZZ_pX big_integer_euklid(ZZ_pX a, ZZ_pX b) {
     return a;
 }
 
+// The row updates of a division, shared out by a team when there is one and
+// the row is long enough: contiguous parts, each a multiple of eight
+// residues (a vector of the 512-bit kernels) but the last, so that every
+// part but the last runs whole vectors.
+struct RowJob {
+    const Kernel *k;
+    std::uint64_t *r;
+    const std::uint64_t *b1, *b0; // b0 null: submul with q1
+    std::size_t n;
+    std::uint64_t q1, q1s, q0, q0s, p;
+};
+
+void run_part(const void *job, unsigned part, unsigned parts) {
+    const RowJob &j = *static_cast<const RowJob *>(job);
+    const std::size_t share = (j.n + parts - 1) / parts, chunk = (share + 7) / 8 * 8;
+    const std::size_t begin = std::min(j.n, chunk * part), end = std::min(j.n, begin + chunk);
+    if (begin == end)
+        return;
+    if (j.b0 == nullptr)
+        j.k->submul(j.r + begin, j.b1 + begin, end - begin, j.q1, j.q1s, j.p);
+    else
+        j.k->submul2(j.r + begin, j.b1 + begin, j.b0 + begin, end - begin, j.q1, j.q1s, j.q0, j.q0s,
+                     j.p);
+}
+
+void run_rows(const RowJob &job, Team *team) {
+    if (team != nullptr && job.n >= team->split_from() && team->size() > 1)
+        team->run(run_part, &job);
+    else
+        run_part(&job, 0, 1);
+}
+
 // a = a mod b in place, for deg a >= deg b >= 0, given inv the inverse of
 // b's leading coefficient. The quotient is taken from the top two
 // coefficients at a time, each pair in one pass over the row (submul2); on
 // random inputs the quotient has degree 1, so that is one pass per division.
 void remainder(WordPoly &a, const WordPoly &b, std::uint64_t inv, std::uint64_t p, long double pinv,
-               const Kernel &k) {
+               const Kernel &k, Team *team) {
     const std::size_t m = b.size() - 1; // deg b
     const std::uint64_t inv_s = shoup(inv, p, pinv);
     const std::uint64_t *bp = b.data();
@@ -68,14 +103,14 @@ void remainder(WordPoly &a, const WordPoly &b, std::uint64_t inv, std::uint64_t 
             const std::uint64_t q0 = mul_shoup(next, inv, inv_s, p);
             const std::uint64_t q0s = shoup(q0, p, pinv);
             // Rows n-m .. n-2 take both terms; row n-1-m only q0 * b[0].
-            k.submul2(ap + (n - m), bp, bp + 1, m - 1, q1, q1s, q0, q0s, p);
+            run_rows({&k, ap + (n - m), bp, bp + 1, m - 1, q1, q1s, q0, q0s, p}, team);
             ap[n - 1 - m] = sub_mod(ap[n - 1 - m], mul_shoup(bp[0], q0, q0s, p), p);
             if (n < m + 2)
                 break;
             n -= 2;
         } else {
             const std::uint64_t q = mul_shoup(ap[n], inv, inv_s, p);
-            k.submul(ap, bp, m, q, shoup(q, p, pinv), p);
+            run_rows({&k, ap, bp, nullptr, m, q, shoup(q, p, pinv), 0, 0, p}, team);
             break;
         }
     }
@@ -86,7 +121,7 @@ void remainder(WordPoly &a, const WordPoly &b, std::uint64_t inv, std::uint64_t 
 } // namespace
 
 bool euklid(WordPoly &x, WordPoly a, WordPoly b, std::uint64_t p, const Kernel &kernel,
-            const EuklidStep &step) {
+            const EuklidStep &step, Team *team) {
     const Kernel &k = kernel_for(kernel, p);
     if (deg(a) < deg(b))
         swap(a, b);
@@ -100,16 +135,16 @@ bool euklid(WordPoly &x, WordPoly a, WordPoly b, std::uint64_t p, const Kernel &
             x = std::move(b);
             return false;
         }
-        remainder(a, b, inv, p, pinv, k);
+        remainder(a, b, inv, p, pinv, k, team);
         swap(a, b);
     }
     x = std::move(a);
     return true;
 }
 
-WordPoly euklid(WordPoly a, WordPoly b, std::uint64_t p, const EuklidStep &step) {
+WordPoly euklid(WordPoly a, WordPoly b, std::uint64_t p, const EuklidStep &step, Team *team) {
     WordPoly x;
-    if (!euklid(x, std::move(a), std::move(b), p, current_kernel(), step))
+    if (!euklid(x, std::move(a), std::move(b), p, current_kernel(), step, team))
         ArithmeticError(non_invertible);
     return x;
 }

@@ -30,13 +30,18 @@ NTL::ZZ_pX euklid(NTL::ZZ_pX a, NTL::ZZ_pX b, const EuklidStep &step = {});
 // x = euklid(a, b)
 void euklid(NTL::ZZ_pX &x, const NTL::ZZ_pX &a, const NTL::ZZ_pX &b);
 
-// The same on words modulo p (2 <= p < 2^63), with current_kernel().
-WordPoly euklid(WordPoly a, WordPoly b, std::uint64_t p, const EuklidStep &step = {});
+class Team;
+
+// The same on words modulo p (2 <= p < 2^63), with current_kernel(). With a
+// team (team.h), each division's rows are shared out among its threads
+// when they are long enough; the result is the same to the bit.
+WordPoly euklid(WordPoly a, WordPoly b, std::uint64_t p, const EuklidStep &step = {},
+                Team *team = nullptr);
 
 // The same with a given kernel (replaced by kernel_for(k, p) where k is not
 // exact for p). Returns false when a divisor's leading coefficient has no
 // inverse; x is then that divisor, the step at which the sequence stopped.
 bool euklid(WordPoly &x, WordPoly a, WordPoly b, std::uint64_t p, const Kernel &k,
-            const EuklidStep &step = {});
+            const EuklidStep &step = {}, Team *team = nullptr);
 
 } // namespace polygcd

@@ -13,7 +13,7 @@
 namespace polygcd {
 
 void fail(const char *msg) {
-    clear_progress(); // the message takes the status line's place
+    end_progress(); // the message takes the status line's place
     std::size_t n = std::strlen(msg);
     while (n > 0 && msg[n - 1] == '\n')
         --n;

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -14,9 +15,12 @@ namespace {
 
 using clock = std::chrono::steady_clock;
 
-// The state of standard error's one status line; shown is read by the
-// signal handler too.
+// The state of standard error's one status line, which the thread of
+// euklid may update while another prints: all under one lock. shown is
+// read by the signal handler too; ended stops all further lines.
+std::mutex line_lock;
 volatile std::sig_atomic_t shown = 0;
+bool ended = false;
 clock::time_point last_update;
 
 constexpr char erase[] = "\r\033[K";
@@ -67,6 +71,9 @@ std::size_t line_width() {
 void show_progress(const std::string &line) {
     if (!on_terminal())
         return;
+    const std::lock_guard<std::mutex> lock(line_lock);
+    if (ended)
+        return;
     const clock::time_point now = clock::now();
     if (shown && now - last_update < std::chrono::milliseconds(250))
         return;
@@ -80,12 +87,27 @@ void show_progress(const std::string &line) {
     shown = 1;
 }
 
-void clear_progress() {
+namespace {
+
+void erase_line() {
     if (!shown)
         return;
     std::fputs(erase, stderr);
     std::fflush(stderr);
     shown = 0;
+}
+
+} // namespace
+
+void clear_progress() {
+    const std::lock_guard<std::mutex> lock(line_lock);
+    erase_line();
+}
+
+void end_progress() {
+    const std::lock_guard<std::mutex> lock(line_lock);
+    erase_line();
+    ended = true;
 }
 
 double progress_delay() {

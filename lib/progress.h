@@ -15,6 +15,10 @@ void show_progress(const std::string &line);
 // Erases the status line, if one is shown.
 void clear_progress();
 
+// Erases it, and shows no more: for the end of a run, whatever another
+// thread still reports.
+void end_progress();
+
 // How long a run waits before it shows what only a longer run makes worth
 // showing (polygcd's status line, the sweep's guess at the time left): a
 // second, or the seconds in POLYGCD_PROGRESS_DELAY, which the tests set so

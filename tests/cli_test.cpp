@@ -30,13 +30,20 @@ void PrintTo(const Case &c, std::ostream *os) { *os << printable(c.input); }
 
 class Cli : public testing::TestWithParam<Case> {};
 
+// The same bytes and the same errors, in the same order, whatever the
+// number of threads: the default, one (the sequential run), two, and more
+// than this machine has cores.
 TEST_P(Cli, PrintsExactlyWhatIsExpected) {
     const Case &c = GetParam();
-    const ProcessResult r = run_process(POLYGCD_BIN, {}, c.input);
-    EXPECT_EQ(r.signal, 0);
-    EXPECT_EQ(r.exit_status, c.status);
-    EXPECT_EQ(r.out, c.out);
-    EXPECT_EQ(r.err, c.err);
+    for (const std::vector<std::string> &args : std::vector<std::vector<std::string>>{
+             {}, {"--threads", "1"}, {"--threads", "2"}, {"--threads", "7"}}) {
+        SCOPED_TRACE(args.empty() ? "default threads" : "--threads " + args[1]);
+        const ProcessResult r = run_process(POLYGCD_BIN, args, c.input);
+        EXPECT_EQ(r.signal, 0);
+        EXPECT_EQ(r.exit_status, c.status);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+    }
 }
 
 constexpr const char *zero_p = "ZZ_pContext: p must be > 1\n";
@@ -82,6 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"7 [1 2]", "", "bad vector input\n", 1},
         Case{"6 [1 1] [1 2]", "[1]\n", non_invertible, 1},
         Case{"6 [1 2] [1 1]", "", non_invertible, 1},
+        // Both fail: the library's message alone.
+        Case{"6 [0 1] [2 0 2]", "", non_invertible, 1},
         // The same with 2^64 (even) and
         // 2^64 + 1 = 274177 * 67280421310721.
         Case{"18446744073709551616 [1 1] [1 2]", "[1]\n", non_invertible, 1},
@@ -145,8 +154,9 @@ INSTANTIATE_TEST_SUITE_P(
         ArgsCase{"a file", {"@"}, 0, "[1 1]\n[4 4]\n", ""},
         ArgsCase{"a dash", {"-"}, 0, "[1 1]\n[1 1]\n", ""},
         ArgsCase{"a file after --", {"--", "@"}, 0, "[1 1]\n[4 4]\n", ""},
-        ArgsCase{"help", {"--help"}, 0, "usage: polygcd [FILE]\n...", ""},
-        ArgsCase{"help before a file", {"-h", "@"}, 0, "usage: polygcd [FILE]\n...", ""},
+        ArgsCase{"help", {"--help"}, 0, "usage: polygcd [--threads N] [FILE]\n...", ""},
+        ArgsCase{
+            "help before a file", {"-h", "@"}, 0, "usage: polygcd [--threads N] [FILE]\n...", ""},
         ArgsCase{"version",
                  {"--version"},
                  0,
@@ -158,6 +168,19 @@ INSTANTIATE_TEST_SUITE_P(
                  "",
                  "polygcd: unknown option --frobnicate (see --help)\n"},
         ArgsCase{"two files", {"@", "@"}, 2, "", "polygcd: expected at most one FILE; got 2\n"},
+        ArgsCase{"threads and a file", {"--threads", "3", "@"}, 0, "[1 1]\n[4 4]\n", ""},
+        ArgsCase{"no threads",
+                 {"--threads", "0"},
+                 2,
+                 "",
+                 "polygcd: --threads needs a whole number of at least 1: '0'\n"},
+        ArgsCase{"threads that are not a number",
+                 {"--threads", "2x", "@"},
+                 2,
+                 "",
+                 "polygcd: --threads needs a whole number of at least 1: '2x'\n"},
+        ArgsCase{
+            "threads without a value", {"--threads"}, 2, "", "polygcd: --threads needs a value\n"},
         ArgsCase{"a missing file",
                  {"/nonexistent/input"},
                  1,

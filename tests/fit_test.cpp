@@ -8,7 +8,16 @@
 
 #include <cmath>
 #include <random>
+// GCC 12 warns inside libstdc++'s own <regex> (a std::function it moves)
+// in optimised builds with sanitizers: a false positive of that header.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <regex>
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 #include <sstream>
 
 using namespace polygcd;

@@ -8,8 +8,17 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
-#include <regex>
 #include <fstream>
+// GCC 12 warns inside libstdc++'s own <regex> (a std::function it moves)
+// in optimised builds with sanitizers: a false positive of that header.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+#include <regex>
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>

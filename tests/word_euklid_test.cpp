@@ -6,6 +6,7 @@
 #include "kernel.h"
 #include "kernel_models.h"
 #include "library_gcd.h"
+#include "team.h"
 #include "wordmod.h"
 #include "wordpoly.h"
 
@@ -134,6 +135,33 @@ TEST(WordEuklid, EveryKernelMatchesTheTextbookLoopCoefficientForCoefficient) {
                 EXPECT_EQ(polygcd::text(x), text(expected));
             }
         }
+    }
+}
+
+// With a team sharing every row (however short: split from one coefficient
+// on), every kernel gives the same bits as alone: teams of two and of seven
+// threads, more than the rows of the small divisors, and rows split at
+// multiples of eight residues, a vector of the 512-bit kernels.
+TEST(WordEuklid, ATeamGivesTheBitsOfOneThread) {
+    SetSeed(to_ZZ(16));
+    Team two(1, 1), seven(6, 1);
+    for (std::uint64_t p : {std::uint64_t{2147483647}, largest_prime_below(std::uint64_t{1} << 50),
+                            largest_prime_below(std::uint64_t{1} << 63)}) {
+        ZZ_p::init(conv<ZZ>(static_cast<unsigned long>(p)));
+        std::vector<Check> checks = pairs_for_the_modulus();
+        checks.push_back({"rows of 300", random_ZZ_pX(301), random_ZZ_pX(300)});
+        for (const Check &c : checks)
+            for (const Kernel *k : testable_kernels()) {
+                SCOPED_TRACE(c.name + ", p = " + std::to_string(p) + ", kernel " + k->name);
+                WordPoly alone, with_two, with_seven;
+                const bool ok = euklid(alone, to_WordPoly(c.a), to_WordPoly(c.b), p, *k);
+                EXPECT_EQ(euklid(with_two, to_WordPoly(c.a), to_WordPoly(c.b), p, *k, {}, &two),
+                          ok);
+                EXPECT_EQ(euklid(with_seven, to_WordPoly(c.a), to_WordPoly(c.b), p, *k, {}, &seven),
+                          ok);
+                EXPECT_EQ(with_two, alone);
+                EXPECT_EQ(with_seven, alone);
+            }
     }
 }
 

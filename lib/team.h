@@ -1,0 +1,77 @@
+// A team of threads that share the row update of each division of euklid:
+// the thread that runs euklid hands each row out in contiguous parts, works
+// on the first itself, and goes on when all parts are done. Waiting threads
+// spin briefly, then sleep, so that a wait costs little processor time.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace polygcd {
+
+class Team {
+  public:
+    // One part of a job: part is 0 .. parts - 1.
+    using Work = void (*)(const void *job, unsigned part, unsigned parts);
+
+    // Starts workers threads; the thread that calls run() is one more. Rows
+    // shorter than split_from are not worth sharing (split_from()).
+    explicit Team(unsigned workers, std::size_t split_from = default_split_from);
+    Team(const Team &) = delete;
+    Team &operator=(const Team &) = delete;
+    // Stops the workers (and lets a joined thread return).
+    ~Team();
+
+    // Runs work(job, part, parts) for every part, part 0 on the calling
+    // thread, the others on the workers and any thread that joined; returns
+    // when all are done. parts is the team's size when run() is called.
+    void run(Work work, const void *job);
+
+    // The calling thread joins the team and works on its jobs until
+    // dismiss() (or the destructor). For a thread that has finished its own
+    // work while the team's owner still runs.
+    void join();
+
+    // Ends join(): the joined thread returns once it has left any job.
+    void dismiss();
+
+    // How many threads share each job now: 1 + workers + any joined.
+    unsigned size() const;
+
+    // The shortest row worth sharing: below it, handing a row out and
+    // waiting for its parts costs more than the parts save (measured in
+    // bench/, TeamRow).
+    std::size_t split_from() const { return split_from_; }
+    static constexpr std::size_t default_split_from = 4096;
+
+  private:
+    void serve(unsigned index, std::uint64_t seen);
+    void wait_for_job(std::uint64_t &seen, bool joiner);
+
+    std::size_t split_from_;
+    std::vector<std::thread> workers_;
+    mutable std::mutex mutex_;
+    std::condition_variable job_posted_, job_done_;
+    std::atomic<std::uint64_t> generation_{0};
+    std::atomic<int> pending_{0};
+    std::atomic<int> sleepers_{0};
+    std::atomic<bool> owner_sleeping_{false};
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> dismissed_{false};
+    std::atomic<unsigned> joined_{0};
+    // The job being run, set under mutex_ before generation_ moves.
+    Work work_ = nullptr;
+    const void *job_ = nullptr;
+    unsigned parts_ = 1;
+};
+
+// The processors this process may run on (sched_getaffinity: taskset and
+// container limits count), at least 1.
+unsigned available_processors();
+
+} // namespace polygcd
