@@ -177,14 +177,16 @@ void compare_on_words(FdReadBuffer &in, const std::string &name, std::uint64_t p
         print_or_fail(c);
         return;
     }
+    // The library takes its copies first; the words then go to euklid.
+    LibraryPair pair = library_pair(a, b, p);
     Team team(threads - 2);
     WordPoly e;
     bool ok = true;
     std::thread euklid_thread([&] {
-        ok = euklid(e, a, b, p, current_kernel(), euklid_progress(), &team);
+        ok = euklid(e, std::move(a), std::move(b), p, current_kernel(), euklid_progress(), &team);
         team.dismiss();
     });
-    c = library_gcd(a, b, p);
+    c = library_gcd(std::move(pair));
     print_or_fail(c);
     team.join();
     euklid_thread.join();

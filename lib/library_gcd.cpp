@@ -33,24 +33,37 @@ bool uses_word_library(std::uint64_t p) {
     return p < (std::uint64_t{1} << NTL_SP_NBITS) && is_prime(p);
 }
 
-WordPoly library_gcd(const WordPoly &a, const WordPoly &b, std::uint64_t p) {
-    // The library's copies of the inputs go before the result is converted,
-    // so at most three polynomials of the library's are alive at once.
+LibraryPair library_pair(const WordPoly &a, const WordPoly &b, std::uint64_t p) {
+    LibraryPair pair;
+    pair.p = p;
     if (uses_word_library(p)) {
         zz_p::init(static_cast<long>(p));
+        pair.a = to_zz_pX(a);
+        pair.b = to_zz_pX(b);
+    } else {
+        pair.wide_a = to_ZZ_pX(a);
+        pair.wide_b = to_ZZ_pX(b);
+    }
+    return pair;
+}
+
+WordPoly library_gcd(LibraryPair pair) {
+    // The library's copies of the inputs go before the result is converted,
+    // so at most three polynomials of the library's are alive at once.
+    if (uses_word_library(pair.p)) {
         zz_pX x;
-        {
-            const zz_pX a1 = to_zz_pX(a), b1 = to_zz_pX(b);
-            GCD(x, a1, b1);
-        }
+        GCD(x, pair.a, pair.b);
+        pair = LibraryPair{};
         return to_WordPoly(x);
     }
     ZZ_pX x;
-    {
-        const ZZ_pX a1 = to_ZZ_pX(a), b1 = to_ZZ_pX(b);
-        GCD(x, a1, b1);
-    }
+    GCD(x, pair.wide_a, pair.wide_b);
+    pair = LibraryPair{};
     return polygcd::to_WordPoly(x);
+}
+
+WordPoly library_gcd(const WordPoly &a, const WordPoly &b, std::uint64_t p) {
+    return library_gcd(library_pair(a, b, p));
 }
 
 } // namespace polygcd

@@ -3,6 +3,9 @@
 
 #include "wordpoly.h"
 
+#include <NTL/ZZ_pX.h>
+#include <NTL/lzz_pX.h>
+
 #include <cstdint>
 
 namespace polygcd {
@@ -13,6 +16,17 @@ namespace polygcd {
 // leading coefficient without inverse raises the library's error, as NTL's
 // GCD on ZZ_pX does.
 WordPoly library_gcd(const WordPoly &a, const WordPoly &b, std::uint64_t p);
+
+// The same in two steps: the pair in the library's own form, then its GCD,
+// which consumes it. A caller that hands the words on meanwhile (polygcd's
+// run on several threads) keeps two copies of the pair alive, not three.
+struct LibraryPair {
+    std::uint64_t p = 0;
+    NTL::zz_pX a, b;           // on NTL's word-size path
+    NTL::ZZ_pX wide_a, wide_b; // otherwise
+};
+LibraryPair library_pair(const WordPoly &a, const WordPoly &b, std::uint64_t p);
+WordPoly library_gcd(LibraryPair pair);
 
 // Whether library_gcd takes NTL's word-size path for p.
 bool uses_word_library(std::uint64_t p);

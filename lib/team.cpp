@@ -21,7 +21,8 @@ inline void pause() {
 
 } // namespace
 
-Team::Team(unsigned workers, std::size_t split_from) : split_from_(split_from) {
+Team::Team(unsigned workers, std::size_t split_from)
+    : split_from_(split_from), worker_count_(workers) {
     workers_.reserve(workers);
     for (unsigned i = 0; i < workers; ++i)
         workers_.emplace_back([this, i] { serve(i + 1, 0); });
@@ -40,14 +41,14 @@ Team::~Team() {
 
 unsigned Team::size() const {
     const std::lock_guard<std::mutex> lock(mutex_);
-    return 1 + static_cast<unsigned>(workers_.size()) + joined_;
+    return 1 + worker_count_ + joined_;
 }
 
 void Team::run(Work work, const void *job) {
     unsigned parts = 1;
     {
         const std::lock_guard<std::mutex> lock(mutex_);
-        parts = 1 + static_cast<unsigned>(workers_.size()) + joined_;
+        parts = 1 + worker_count_ + joined_;
         work_ = work;
         job_ = job;
         parts_ = parts;
@@ -80,7 +81,7 @@ void Team::wait_for_job(std::uint64_t &seen, bool joiner) {
 }
 
 void Team::serve(unsigned index, std::uint64_t seen) {
-    const bool joiner = index > workers_.size();
+    const bool joiner = index > worker_count_;
     for (;;) {
         wait_for_job(seen, joiner);
         Work work = nullptr;
@@ -116,7 +117,7 @@ void Team::join() {
         joined_ = 1;
         seen = generation_;
     }
-    serve(static_cast<unsigned>(workers_.size()) + 1, seen);
+    serve(worker_count_ + 1, seen);
     const std::lock_guard<std::mutex> lock(mutex_);
     joined_ = 0;
 }

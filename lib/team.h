@@ -54,6 +54,7 @@ class Team {
     void wait_for_job(std::uint64_t &seen, bool joiner);
 
     std::size_t split_from_;
+    unsigned worker_count_; // workers_.size(), fixed before any starts
     std::vector<std::thread> workers_;
     mutable std::mutex mutex_;
     std::condition_variable job_posted_, job_done_;

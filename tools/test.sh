@@ -2,17 +2,30 @@
 # Installs what is missing, builds everything and runs the whole test suite.
 #   tools/test.sh             Release build, in build/
 #   tools/test.sh --sanitize  AddressSanitizer and UndefinedBehaviorSanitizer, in build-sanitize/
+#   tools/test.sh --tsan      ThreadSanitizer, in build-tsan/: the tests of the
+#                             threaded paths (the team, euklid with a team,
+#                             and the black-box runs with --threads)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 dir=build
 flags=()
-if [[ "${1:-}" == "--sanitize" ]]; then
+select=()
+benchmarks=ON
+case "${1:-}" in
+--sanitize)
     dir=build-sanitize
     flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOLYGCD_SANITIZE=ON)
-fi
+    ;;
+--tsan)
+    dir=build-tsan
+    flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOLYGCD_TSAN=ON)
+    select=(-R 'Team|ATeam|Cli')
+    benchmarks=OFF
+    ;;
+esac
 
 bash tools/install-deps.sh --test
-cmake -S . -B "$dir" "${flags[@]}" -DPOLYGCD_TESTS=ON -DPOLYGCD_BENCHMARKS=ON >/dev/null
+cmake -S . -B "$dir" "${flags[@]}" -DPOLYGCD_TESTS=ON -DPOLYGCD_BENCHMARKS=$benchmarks >/dev/null
 cmake --build "$dir" -j"$(nproc)"
-ctest --test-dir "$dir" --output-on-failure -j"$(nproc)"
+ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" "${select[@]}"
