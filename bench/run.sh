@@ -2,12 +2,12 @@
 # Reproduces every figure of bench/README.md: builds in Release, runs the
 # benchmarks, and redraws the plots. Results land in build/bench-results/
 # (the plots in bench/), with a record of the machine and library versions.
-#   bench/run.sh          everything
-#   bench/run.sh --wide   only the figures for moduli wider than a word (section 7)
+#   bench/run.sh            everything
+#   bench/run.sh --wide     only the figures for moduli wider than a word (section 7)
+#   bench/run.sh --threads  only the figures of polygcd on several threads (section 8)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-wide_only=false
-[[ "${1:-}" == "--wide" ]] && wide_only=true
+part="${1:-all}"
 
 bash tools/install-deps.sh --test --bench # --bench: FLINT, a peer to measure against
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DPOLYGCD_BENCHMARKS=ON >/dev/null
@@ -31,6 +31,20 @@ mkdir -p "$out"
     echo "euklid kernel by default: $(build/polygcd --version | sed -n 's/.*kernel //p')"
 } | tee "$out/machine.txt"
 
+# polygcd on all the cores there are against --threads 1, whole runs (not
+# pinned: the point is the cores), and the team's rows by length.
+if [[ "$part" == all || "$part" == --threads ]]; then
+    build/bench/polygcd_bench --benchmark_filter='^TeamRow/' | tee "$out/TeamRow.txt"
+    for n in 1000 5000 20000 100000; do
+        build/bench/bench_threads_run build/polygcd 5 "$n" | tee "$out/threads_run_$n.txt"
+    done
+    build/bench/bench_threads_run build/polygcd 5 20000 9223372036854775783 |
+        tee "$out/threads_run_20000_63_bits.txt"
+    "${pin[@]}" build/bench/bench_resources --benchmark_filter=OnePolynomialAndZero |
+        tee "$out/threads_memory.txt"
+fi
+[[ "$part" == --threads ]] && exit 0
+
 # Moduli wider than a word: euklid per kernel against FLINT and NTL, and
 # whole runs against the FLINT program at 127 and 255 bits.
 for family in WideEuklidVsFlint WideEuklidVsPlainGCD; do
@@ -44,7 +58,7 @@ if [[ -x build/bench/flint_run ]]; then
             tee "$out/whole_run_flint_wide_${#p}_digits.txt"
     done
 fi
-$wide_only && exit 0
+[[ "$part" == --wide ]] && exit 0
 
 "${pin[@]}" build/bench/polygcd_bench --benchmark_filter='^(EuklidVsPlainGCD|EuklidVsGCD|ReaderVsStreamInput)/' \
     | tee "$out/comparisons.txt"
