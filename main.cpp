@@ -59,6 +59,16 @@ POLYGCD_KERNEL=scalar|avx512|ifma forces a kernel for euklid.
     std::exit(0);
 }
 
+// The kernel of euklid for a 31-bit modulus, and the one for a 63-bit
+// modulus when it is another.
+std::string kernel_names() {
+    const Kernel &narrow = kernel_for_modulus(std::uint64_t{1} << 30);
+    const Kernel &wide = kernel_for_modulus(std::uint64_t{1} << 62);
+    if (&narrow == &wide)
+        return narrow.name;
+    return std::string(narrow.name) + " (31-bit moduli), " + wide.name + " (63-bit moduli)";
+}
+
 // Bad arguments end the run with one line and status 2, as command-line tools do.
 [[noreturn]] void bad_argument(const std::string &msg) { usage_error("polygcd", msg); }
 
@@ -95,7 +105,7 @@ Input input_from_arguments(int argc, char **argv) {
             print_and_exit(usage);
         } else if (!options_done && arg == "--version") {
             print_and_exit(std::string("polygcd ") + POLYGCD_VERSION + "\nNTL " + NTL_VERSION +
-                           ", euklid kernel " + current_kernel().name + "\n");
+                           ", euklid kernel " + kernel_names() + "\n");
         } else if (!options_done && arg.size() > 1 && arg[0] == '-') {
             bad_argument("unknown option " + arg + " (see --help)");
         } else {
@@ -183,7 +193,8 @@ void compare_on_words(FdReadBuffer &in, const std::string &name, std::uint64_t p
     WordPoly e;
     bool ok = true;
     std::thread euklid_thread([&] {
-        ok = euklid(e, std::move(a), std::move(b), p, current_kernel(), euklid_progress(), &team);
+        ok = euklid(e, std::move(a), std::move(b), p, kernel_for_modulus(p), euklid_progress(),
+                    &team);
         team.dismiss();
     });
     c = library_gcd(std::move(pair));

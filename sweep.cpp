@@ -255,8 +255,7 @@ std::string legend(const std::string &name, const ZZ &p) {
         return wide_serves(p) ? "euklid, multi-word, " +
                                     std::string(wide_kernel_for(current_kernel()).name) + " kernel"
                               : "euklid, on ZZ_pX";
-    return "euklid, " + std::string(kernel_for(current_kernel(), conv<unsigned long>(p)).name) +
-           " kernel";
+    return "euklid, " + std::string(kernel_for_modulus(conv<unsigned long>(p)).name) + " kernel";
 }
 
 } // namespace

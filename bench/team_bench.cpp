@@ -35,7 +35,7 @@ void TeamRow(benchmark::State &state) {
     normalize(a);
     normalize(b);
     Team two(1, 1);
-    const Kernel &k = current_kernel();
+    const Kernel &k = kernel_for_modulus(p);
     double alone = 0, shared = 0;
     for (auto _ : state) {
         WordPoly x, y;

@@ -144,7 +144,7 @@ bool euklid(WordPoly &x, WordPoly a, WordPoly b, std::uint64_t p, const Kernel &
 
 WordPoly euklid(WordPoly a, WordPoly b, std::uint64_t p, const EuklidStep &step, Team *team) {
     WordPoly x;
-    if (!euklid(x, std::move(a), std::move(b), p, current_kernel(), step, team))
+    if (!euklid(x, std::move(a), std::move(b), p, kernel_for_modulus(p), step, team))
         ArithmeticError(non_invertible);
     return x;
 }

@@ -1,6 +1,7 @@
 #include "kernel.h"
 #include "failure.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace polygcd {
@@ -20,18 +21,17 @@ bool runnable(const Kernel &k) {
 }
 
 // The fastest runnable kernel exact for p < 2^bits.
-const Kernel &fastest(int bits) {
-    const std::vector<const Kernel *> kernels = runnable_kernels();
-    for (auto k = kernels.rbegin(); k != kernels.rend(); ++k)
-        if ((*k)->max_modulus_bits >= bits)
-            return **k;
-    return scalar_kernel;
+const Kernel &fastest(int bits) { return fastest_for(bits, runnable_kernels()); }
+
+bool forced_kernel() {
+    const char *forced = std::getenv("POLYGCD_KERNEL");
+    return forced != nullptr && *forced != '\0';
 }
 
 const Kernel &choose_kernel() {
     const char *forced = std::getenv("POLYGCD_KERNEL");
-    if (forced == nullptr || *forced == '\0')
-        return fastest(0);
+    if (!forced_kernel())
+        return fastest(32);
     const std::string name = forced;
     if (const Kernel *k = find_kernel(name))
         return *k;
@@ -82,6 +82,28 @@ const Kernel *find_kernel(const std::string &name) {
 const Kernel &current_kernel() {
     static const Kernel &chosen = choose_kernel();
     return chosen;
+}
+
+const Kernel &fastest_for(int bits, const std::vector<const Kernel *> &kernels) {
+    std::vector<const Kernel *> order = {&scalar_kernel};
+#if defined(POLYGCD_X86_KERNELS)
+    if (bits <= 32)
+        order = {&avx512_kernel, &ifma_kernel, &scalar_kernel};
+    else
+        order = {&ifma_kernel, &avx512_kernel, &scalar_kernel};
+#endif
+    for (const Kernel *k : order)
+        if (k->max_modulus_bits >= bits &&
+            std::find(kernels.begin(), kernels.end(), k) != kernels.end())
+            return *k;
+    return scalar_kernel;
+}
+
+const Kernel &kernel_for_modulus(std::uint64_t p) {
+    static const bool forced = forced_kernel();
+    if (forced)
+        return kernel_for(current_kernel(), p);
+    return fastest(bit_length(p));
 }
 
 const Kernel &kernel_for(const Kernel &k, std::uint64_t p) {
