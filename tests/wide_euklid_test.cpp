@@ -2,6 +2,7 @@
 // software model of the IFMA one, against the textbook remainder loop on the
 // library's big integers, coefficient for coefficient, across limb counts.
 #include "euklid.h"
+#include "euklid_reference.h"
 #include "kernel_models.h"
 #include "wide_euklid.h"
 
@@ -16,31 +17,6 @@ using namespace NTL;
 using namespace polygcd;
 
 namespace {
-
-// The Euclidean loop as the textbook writes it, on ZZ_pX with the library's
-// %. Returns false, with x the divisor, where a leading coefficient has no
-// inverse modulo p.
-bool reference_euklid(ZZ_pX &x, ZZ_pX a, ZZ_pX b) {
-    if (deg(a) < deg(b))
-        swap(a, b);
-    while (b != 0) {
-        if (!IsOne(GCD(rep(LeadCoeff(b)), ZZ_p::modulus()))) {
-            x = b;
-            return false;
-        }
-        ZZ_pX r = a % b;
-        a = b;
-        b = r;
-    }
-    x = a;
-    return true;
-}
-
-std::string text(const ZZ_pX &x) {
-    std::ostringstream s;
-    s << x;
-    return s.str();
-}
 
 ZZ prime_at_or_below(const ZZ &n) {
     ZZ p = n;
@@ -79,21 +55,6 @@ std::vector<ZZ> wide_primes() {
                 primes.push_back(prime_above(power2_ZZ(k * width - 1)));
         }
     return primes;
-}
-
-// A pair whose remainder sequence is fixed in advance: from the last
-// remainder g upwards, r[i-1] = q[i] * r[i] + r[i+1], with the quotient
-// degrees given (the first one, for the top pair, first).
-std::pair<ZZ_pX, ZZ_pX> pair_with_quotients(const ZZ_pX &g, const std::vector<long> &degrees) {
-    ZZ_pX below, above = g;
-    for (auto d = degrees.rbegin(); d != degrees.rend(); ++d) {
-        ZZ_pX q = random_ZZ_pX(*d + 1);
-        SetCoeff(q, *d, random_ZZ_p() + 1);
-        const ZZ_pX next = q * above + below;
-        below = above;
-        above = next;
-    }
-    return {above, below};
 }
 
 struct Check {

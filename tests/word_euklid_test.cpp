@@ -3,6 +3,7 @@
 // remainder loop on the library's big-integer residues; the word writer
 // against the library's <<; the primality test against the library's.
 #include "euklid.h"
+#include "euklid_reference.h"
 #include "kernel.h"
 #include "kernel_models.h"
 #include "library_gcd.h"
@@ -20,25 +21,6 @@ using namespace NTL;
 using namespace polygcd;
 
 namespace {
-
-// The Euclidean loop as the textbook writes it, on ZZ_pX with the library's
-// %. Returns false, with x the divisor, where a leading coefficient has no
-// inverse modulo p.
-bool reference_euklid(ZZ_pX &x, ZZ_pX a, ZZ_pX b) {
-    if (deg(a) < deg(b))
-        swap(a, b);
-    while (b != 0) {
-        if (!IsOne(GCD(rep(LeadCoeff(b)), ZZ_p::modulus()))) {
-            x = b;
-            return false;
-        }
-        ZZ_pX r = a % b;
-        a = b;
-        b = r;
-    }
-    x = a;
-    return true;
-}
 
 std::uint64_t largest_prime_below(std::uint64_t bound) {
     std::uint64_t p = bound - 1;
@@ -74,21 +56,6 @@ std::vector<std::uint64_t> boundary_primes() {
             largest_prime_below(largest_prime_below(two_to(63)))};
 }
 
-// A pair whose remainder sequence is fixed in advance: from the last
-// remainder g upwards, r[i-1] = q[i] * r[i] + r[i+1], with the quotient
-// degrees given (the first one, for the top pair, first).
-std::pair<ZZ_pX, ZZ_pX> pair_with_quotients(const ZZ_pX &g, const std::vector<long> &degrees) {
-    ZZ_pX below, above = g;
-    for (auto d = degrees.rbegin(); d != degrees.rend(); ++d) {
-        ZZ_pX q = random_ZZ_pX(*d + 1);
-        SetCoeff(q, *d, random_ZZ_p() + 1); // degree exactly d, unless 1 + random is 0
-        const ZZ_pX next = q * above + below;
-        below = above;
-        above = next;
-    }
-    return {above, below};
-}
-
 struct Check {
     std::string name;
     ZZ_pX a, b;
@@ -113,12 +80,6 @@ std::vector<Check> pairs_for_the_modulus() {
     add("zero and a polynomial", ZZ_pX(), random_ZZ_pX(9));
     add("a constant", ZZ_pX(random_ZZ_p() + 1), random_ZZ_pX(9));
     return checks;
-}
-
-std::string text(const ZZ_pX &x) {
-    std::ostringstream s;
-    s << x;
-    return s.str();
 }
 
 TEST(WordEuklid, EveryKernelMatchesTheTextbookLoopCoefficientForCoefficient) {
