@@ -16,6 +16,7 @@
 #include <NTL/ZZ_p.h>
 #include <NTL/version.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -44,8 +45,8 @@ algorithm.
            p any integer from 2 up)
   example  echo '7 [1 2 1] [1 1]' | polygcd
 
-  --threads N  use at most N threads (N >= 1; 1: one computation after the
-               other); by default the processors this process may run on
+  --threads N  use at most N threads, 1 to 256 (1: one computation after
+               the other); by default the processors this process may run on
   --help       show this help
   --version    show the version, the NTL version and the euklid kernel
 
@@ -80,17 +81,22 @@ struct Input {
     unsigned threads = 1;
 };
 
+// More threads than this would only queue for the cores.
+constexpr unsigned long max_threads = 256;
+
 unsigned parse_threads(const std::string &text) {
     const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
     const unsigned long n = digits && text.size() <= 9 ? std::stoul(text) : 0;
     if (n < 1)
         bad_argument("--threads needs a whole number of at least 1: '" + text + "'");
+    if (n > max_threads)
+        bad_argument("--threads must be at most " + std::to_string(max_threads) + ": " + text);
     return static_cast<unsigned>(n);
 }
 
 Input input_from_arguments(int argc, char **argv) {
     Input input;
-    input.threads = available_processors();
+    input.threads = std::min<unsigned>(available_processors(), max_threads);
     std::vector<std::string> operands;
     bool options_done = false;
     for (int i = 1; i < argc; ++i) {

@@ -181,6 +181,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "polygcd: --threads needs a whole number of at least 1: '2x'\n"},
         ArgsCase{
             "threads without a value", {"--threads"}, 2, "", "polygcd: --threads needs a value\n"},
+        ArgsCase{"too many threads",
+                 {"--threads", "257"},
+                 2,
+                 "",
+                 "polygcd: --threads must be at most 256: 257\n"},
         ArgsCase{"a missing file",
                  {"/nonexistent/input"},
                  1,
