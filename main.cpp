@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <fcntl.h>
 #include <iostream>
 #include <string>
@@ -198,15 +199,22 @@ void compare_on_words(FdReadBuffer &in, const std::string &name, std::uint64_t p
     Team team(threads - 2);
     WordPoly e;
     bool ok = true;
+    std::exception_ptr failure;
     std::thread euklid_thread([&] {
-        ok = euklid(e, std::move(a), std::move(b), p, kernel_for_modulus(p), euklid_progress(),
-                    &team);
+        try {
+            ok = euklid(e, std::move(a), std::move(b), p, kernel_for_modulus(p), euklid_progress(),
+                        &team);
+        } catch (...) {
+            failure = std::current_exception(); // reported in order, below
+        }
         team.dismiss();
     });
     c = library_gcd(std::move(pair));
     print_or_fail(c);
     team.join();
     euklid_thread.join();
+    if (failure)
+        std::rethrow_exception(failure);
     if (!ok)
         fail_non_invertible();
     print_or_fail(e);
@@ -233,13 +241,20 @@ void compare_wide(FdReadBuffer &in, const std::string &name, unsigned threads) {
     modulus.save();
     ZZ_pX e;
     bool ok = true;
+    std::exception_ptr failure;
     std::thread euklid_thread([&] {
-        modulus.restore();
-        ok = wide_euklid(e, a, b, euklid_progress());
+        try {
+            modulus.restore();
+            ok = wide_euklid(e, a, b, euklid_progress());
+        } catch (...) {
+            failure = std::current_exception(); // reported in order, below
+        }
     });
     GCD(c, a, b);
     print_or_fail(c);
     euklid_thread.join();
+    if (failure)
+        std::rethrow_exception(failure);
     if (!ok)
         fail_non_invertible();
     print_or_fail(e);
