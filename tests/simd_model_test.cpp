@@ -32,13 +32,6 @@ TEST(SimdModel, MultiplyAddsTakeTheLowAndHigh52BitsOfThe104BitProduct) {
               7u + 2u);
 }
 
-TEST(SimdModel, LowProductsWrapModulo2To64) {
-    const std::uint64_t x = 3040837559, y = 4294967311;
-    EXPECT_EQ(lanes(_mm512_mullo_epi64(all(x), all(y))).v[2], x * y);
-    EXPECT_EQ(lanes(_mm512_mullo_epi64(all(~std::uint64_t{0}), all(3))).v[6],
-              ~std::uint64_t{0} - 2);
-}
-
 TEST(SimdModel, MaskedLoadsAndStoresTouchOnlyTheirLanes) {
     std::uint64_t from[3] = {11, 22, 33}; // a tail of three: lanes 3..7 lie beyond it
     const Lanes loaded = lanes(_mm512_maskz_loadu_epi64(0b101, from));

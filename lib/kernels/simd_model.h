@@ -3,8 +3,10 @@
 // files are compiled once more, for baseline x86-64, against this header in
 // place of <immintrin.h> (POLYGCD_SIMD_MODEL). SIMDe models AVX-512 F and DQ;
 // the instructions it lacks (the masked 64-bit loads and stores, and IFMA's
-// 52-bit multiply-adds), and one it models with undefined behaviour (the
-// 64-bit low product), are written out below from their definitions.
+// 52-bit multiply-adds) are written out below from their definitions.
+// SIMDe computes on signed lanes, whose overflow C++ leaves undefined where
+// the instructions wrap: whatever includes this is compiled with -fwrapv,
+// which makes signed arithmetic wrap as they do.
 #pragma once
 
 #define SIMDE_ENABLE_NATIVE_ALIASES
@@ -56,18 +58,6 @@ inline void model_mask_storeu_epi64(void *to, mask8 k, simde__m512i x) {
             std::memcpy(p + 8 * static_cast<std::size_t>(i), &l.v[i], 8);
 }
 
-// vpmullq: the low 64 bits of each product. SIMDe's own multiplies signed
-// 64-bit integers, whose overflow C++ leaves undefined (and the sanitizer
-// reports); this one multiplies them unsigned, which wraps as the
-// instruction does.
-inline simde__m512i model_mullo_epi64(simde__m512i a, simde__m512i b) {
-    Lanes r = lanes(a);
-    const Lanes y = lanes(b);
-    for (int i = 0; i < 8; ++i)
-        r.v[i] *= y.v[i];
-    return vector(r);
-}
-
 __extension__ typedef unsigned __int128 model_u128;
 constexpr std::uint64_t model_low52 = (std::uint64_t{1} << 52) - 1;
 
@@ -101,8 +91,6 @@ inline simde__m512i model_madd52hi_epu64(simde__m512i a, simde__m512i b, simde__
 // reserved to the implementation; here they are the model's.
 // clang-format off
 // NOLINTBEGIN(bugprone-reserved-identifier)
-#undef _mm512_mullo_epi64
-#define _mm512_mullo_epi64 polygcd::model_mullo_epi64
 #define _mm512_maskz_loadu_epi64 polygcd::model_maskz_loadu_epi64
 #define _mm512_mask_storeu_epi64 polygcd::model_mask_storeu_epi64
 #define _mm512_madd52lo_epu64 polygcd::model_madd52lo_epu64
