@@ -231,38 +231,12 @@ void submul2(u64 *r, const u64 *b1, const u64 *b0, std::size_t n, const u64 *q1,
 }
 
 // x^-1 mod p as a Montgomery residue (x^-1 R for the x that x_mont = x R
-// stands for), or false when x shares a factor with p. GMP's extended Euclid
-// on (x_mont + p, p): its cofactor of the first is the inverse of x_mont,
-// and gcd(x_mont, p) = gcd(x, p) because p is odd. Its scratch is on the
-// stack: no allocation per division.
+// stands for), or false when x shares a factor with p: inverse_words gives
+// (x R)^-1, and gcd(x R, p) = gcd(x, p) because p is odd.
 template <int N> bool mont_inverse(u64 *out, const u64 *x_mont, const Modulus<N> &m) {
-    mp_limb_t u[N + 1], v[N + 1], g[N + 1], s[N + 2];
-    for (int i = 0; i < N; ++i) {
-        u[i] = x_mont[i];
-        v[i] = m.p[i];
-    }
-    add_limbs<N>(u, m.p); // x_mont + p < 2p < R
-    mp_size_t un = N, vn = N;
-    while (un > 0 && u[un - 1] == 0)
-        --un;
-    while (vn > 0 && v[vn - 1] == 0)
-        --vn;
-    mp_size_t sn = 0;
-    const mp_size_t gn = mpn_gcdext(g, s, &sn, u, un, v, vn);
-    if (gn != 1 || g[0] != 1)
-        return false;
-    // The inverse of x_mont is s, or p - |s| when s is negative; |s| < p.
     u64 inv[N] = {};
-    for (mp_size_t i = 0; i < (sn < 0 ? -sn : sn); ++i)
-        inv[i] = s[i];
-    if (sn < 0) {
-        u64 t[N];
-        for (int i = 0; i < N; ++i)
-            t[i] = m.p[i];
-        sub_limbs<N>(t, inv);
-        for (int i = 0; i < N; ++i)
-            inv[i] = t[i];
-    }
+    if (!inverse_words(inv, x_mont, m.p, N))
+        return false;
     // (x R)^-1 * R^3 / R = x^-1 R.
     mont_mul<N>(out, inv, m.r3, m);
     return true;
@@ -295,11 +269,7 @@ template <int N> void to_limbs(u64 *out, const ZZ &x) {
 template <int N> Modulus<N> modulus_of(const ZZ &p) {
     Modulus<N> m{};
     to_limbs<N>(m.p, p);
-    // Newton's iteration for p^-1 mod 2^64: each step doubles the bits.
-    u64 inv = m.p[0];
-    for (int i = 0; i < 6; ++i)
-        inv *= 2 - m.p[0] * inv;
-    m.neg_inv = 0 - inv;
+    m.neg_inv = negated_inverse(m.p[0]);
     ZZ r3;
     PowerMod(r3, power2_ZZ(64L * N) % p, 3, p);
     to_limbs<N>(m.r3, r3);
@@ -412,6 +382,45 @@ constexpr std::array<Loop, max_limbs - min_limbs + 1> loop_for_limbs =
 static_assert(64 * max_limbs - 1 == max_wide_bits, "N limbs serve p below 2^(64N - 1)");
 
 long wide_limbs(const ZZ &p) { return NumBits(p) / 64 + 1; }
+
+bool inverse_words(std::uint64_t *out, const std::uint64_t *x, const std::uint64_t *p, int n) {
+    static_assert(sizeof(mp_limb_t) == sizeof(std::uint64_t), "GMP's limbs are 64-bit words");
+    constexpr int room = max_inverse_words + 2;
+    mp_limb_t u[room] = {}, v[room] = {}, g[room], s[room];
+    for (int i = 0; i < n; ++i) {
+        u[i] = x[i];
+        v[i] = p[i];
+    }
+    u[n] = mpn_add_n(u, u, v, n); // x + p >= p, as GMP needs the first to be
+    mp_size_t un = n + 1, vn = n;
+    while (un > 0 && u[un - 1] == 0)
+        --un;
+    while (vn > 0 && v[vn - 1] == 0)
+        --vn;
+    mp_size_t sn = 0;
+    const mp_size_t gn = mpn_gcdext(g, s, &sn, u, un, v, vn);
+    if (gn != 1 || g[0] != 1)
+        return false;
+    // The inverse is s, or p - |s| when s is negative; |s| < p.
+    mp_limb_t inv[room] = {};
+    for (mp_size_t i = 0; i < (sn < 0 ? -sn : sn); ++i)
+        inv[i] = s[i];
+    if (sn < 0) {
+        for (int i = 0; i < n; ++i)
+            v[i] = p[i]; // GMP has consumed v
+        mpn_sub_n(inv, v, inv, n);
+    }
+    for (int i = 0; i < n; ++i)
+        out[i] = inv[i];
+    return true;
+}
+
+std::uint64_t negated_inverse(std::uint64_t p0) {
+    std::uint64_t inv = p0; // right to 3 bits for odd p0; each step doubles them
+    for (int i = 0; i < 6; ++i)
+        inv *= 2 - p0 * inv;
+    return 0 - inv;
+}
 
 bool wide_serves(const ZZ &p) {
     return IsOdd(p) && NumBits(p) >= 64 && NumBits(p) <= max_wide_bits;

@@ -128,33 +128,16 @@ template <int L> void to_ZZ(ZZ &z, const u64 *x) {
     ZZFromBytes(z, reinterpret_cast<const unsigned char *>(w), 8L * words<L>);
 }
 
-// The Montgomery inverse of x_mont (see wide_euklid.cpp): GMP's extended
-// Euclid on (x_mont + p, p), whose cofactor of the first is the inverse of
-// x_mont, then times R^3 / R. Scratch on the stack.
+// The Montgomery inverse of x_mont, as in wide_euklid.cpp: inverse_words
+// on 64-bit words, then times R^3 / R.
 template <int L> bool mont_inverse(u64 *out, const u64 *x_mont, const Modulus<L> &m) {
     constexpr int W = words<L>;
-    mp_limb_t u[W + 1], v[W + 1], g[W + 1], s[W + 2];
-    to_words<L>(u, x_mont);
-    to_words<L>(v, m.p);
-    u[W] = mpn_add_n(u, u, v, W);
-    mp_size_t un = W + 1, vn = W;
-    while (un > 0 && u[un - 1] == 0)
-        --un;
-    while (vn > 0 && v[vn - 1] == 0)
-        --vn;
-    mp_size_t sn = 0;
-    const mp_size_t gn = mpn_gcdext(g, s, &sn, u, un, v, vn);
-    if (gn != 1 || g[0] != 1)
+    static_assert(W <= max_inverse_words, "inverse_words takes the widest residue");
+    mp_limb_t x[W], p[W], inv[W];
+    to_words<L>(x, x_mont);
+    to_words<L>(p, m.p);
+    if (!inverse_words(inv, x, p, W))
         return false;
-    mp_limb_t inv[W + 1] = {};
-    const mp_size_t size = sn < 0 ? -sn : sn;
-    for (mp_size_t i = 0; i < size; ++i)
-        inv[i] = s[i];
-    if (sn < 0) {
-        mp_limb_t pw[W + 1];
-        to_words<L>(pw, m.p);
-        mpn_sub_n(inv, pw, inv, W);
-    }
     u64 inv_limbs[L];
     from_words<L>(inv_limbs, inv);
     mont_mul<L>(out, inv_limbs, m.r3, m);
@@ -164,10 +147,7 @@ template <int L> bool mont_inverse(u64 *out, const u64 *x_mont, const Modulus<L>
 template <int L> Modulus<L> modulus_of(const ZZ &p) {
     Modulus<L> m{};
     to_limbs<L>(m.p, p);
-    u64 inv = m.p[0]; // Newton's iteration for p^-1 mod 2^64
-    for (int i = 0; i < 6; ++i)
-        inv *= 2 - m.p[0] * inv;
-    m.neg_inv = (0 - inv) & low52;
+    m.neg_inv = negated_inverse(m.p[0]) & low52;
     ZZ r3;
     PowerMod(r3, power2_ZZ(52L * L) % p, 3, p);
     to_limbs<L>(m.r3, r3);
@@ -299,8 +279,7 @@ bool euklid_limbs(ZZ_pX &x, const ZZ_pX &a_in, const ZZ_pX &b_in, const EuklidSt
     return true;
 }
 
-using Loop = bool (*)(ZZ_pX &, const ZZ_pX &, const ZZ_pX &, const EuklidStep &,
-                      const WideRows &);
+using Loop = bool (*)(ZZ_pX &, const ZZ_pX &, const ZZ_pX &, const EuklidStep &, const WideRows &);
 
 template <std::size_t... I>
 constexpr std::array<Loop, sizeof...(I)> loops(std::index_sequence<I...>) {
