@@ -170,18 +170,40 @@ void read_or_fail(ZZ_pX &x, FdReadBuffer &in, const std::string &name) {
         fail_reading(in, name, message(e));
 }
 
-[[noreturn]] void fail_non_invertible() { fail("ZZ_p: division by non-invertible element"); }
+// Both lines at once: euklid(e), which returns false where a divisor's
+// leading coefficient has no inverse, on a thread of its own, while
+// library() gives the first line here; then after_first_line() (this thread
+// may help euklid). Output and errors come in the sequential order: a
+// failing library GCD ends the run before euklid's result or error can
+// show, and euklid's failure, or an exception of its thread, is reported
+// after the first line.
+template <class Poly, class Library, class Euklid, class After>
+void both_at_once(Library library, Euklid euklid_into, After after_first_line) {
+    Poly e;
+    bool ok = true;
+    std::exception_ptr failure;
+    std::thread euklid_thread([&] {
+        try {
+            ok = euklid_into(e);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    print_or_fail(library());
+    after_first_line();
+    euklid_thread.join();
+    if (failure)
+        std::rethrow_exception(failure);
+    if (!ok)
+        fail("ZZ_p: division by non-invertible element");
+    print_or_fail(e);
+}
 
 // Below 2^63 every residue is a word: the input is read into words, the
 // library's GCD runs on its word-size polynomials for a prime below 2^60,
-// and euklid on the word kernels.
-//
-// With more than one thread, euklid starts on a thread of its own while the
-// library's GCD runs, with a team that shares its longer rows; once the
-// first line is out, this thread joins the team. The output and the errors
-// are those of the sequential run, in its order: a failing library GCD ends
-// the run before euklid's result or error can show, and euklid's failure is
-// reported after the first line.
+// and euklid on the word kernels. With more than one thread, euklid has a
+// team that shares its longer rows, which this thread joins once the first
+// line is out.
 void compare_on_words(FdReadBuffer &in, const std::string &name, std::uint64_t p,
                       unsigned threads) {
     WordPoly a, b, c;
@@ -197,27 +219,15 @@ void compare_on_words(FdReadBuffer &in, const std::string &name, std::uint64_t p
     // The library takes its copies first; the words then go to euklid.
     LibraryPair pair = library_pair(a, b, p);
     Team team(threads - 2);
-    WordPoly e;
-    bool ok = true;
-    std::exception_ptr failure;
-    std::thread euklid_thread([&] {
-        try {
-            ok = euklid(e, std::move(a), std::move(b), p, kernel_for_modulus(p), euklid_progress(),
-                        &team);
-        } catch (...) {
-            failure = std::current_exception(); // reported in order, below
-        }
-        team.dismiss();
-    });
-    c = library_gcd(std::move(pair));
-    print_or_fail(c);
-    team.join();
-    euklid_thread.join();
-    if (failure)
-        std::rethrow_exception(failure);
-    if (!ok)
-        fail_non_invertible();
-    print_or_fail(e);
+    both_at_once<WordPoly>([&] { return library_gcd(std::move(pair)); },
+                           [&](WordPoly &e) {
+                               const bool ok =
+                                   euklid(e, std::move(a), std::move(b), p, kernel_for_modulus(p),
+                                          euklid_progress(), &team);
+                               team.dismiss();
+                               return ok;
+                           },
+                           [&] { team.join(); });
 }
 
 // A wider modulus: the library's polynomials, its GCD on them, and euklid on
@@ -239,25 +249,12 @@ void compare_wide(FdReadBuffer &in, const std::string &name, unsigned threads) {
     }
     ZZ_pContext modulus;
     modulus.save();
-    ZZ_pX e;
-    bool ok = true;
-    std::exception_ptr failure;
-    std::thread euklid_thread([&] {
-        try {
-            modulus.restore();
-            ok = wide_euklid(e, a, b, euklid_progress());
-        } catch (...) {
-            failure = std::current_exception(); // reported in order, below
-        }
-    });
-    GCD(c, a, b);
-    print_or_fail(c);
-    euklid_thread.join();
-    if (failure)
-        std::rethrow_exception(failure);
-    if (!ok)
-        fail_non_invertible();
-    print_or_fail(e);
+    both_at_once<ZZ_pX>([&] { return GCD(a, b); },
+                        [&](ZZ_pX &e) {
+                            modulus.restore();
+                            return wide_euklid(e, a, b, euklid_progress());
+                        },
+                        [] {});
 }
 
 } // namespace
