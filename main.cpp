@@ -219,14 +219,16 @@ void compare_on_words(FdReadBuffer &in, const std::string &name, std::uint64_t p
     // The library takes its copies first; the words then go to euklid.
     LibraryPair pair = library_pair(a, b, p);
     Team team(threads - 2);
-    both_at_once<WordPoly>([&] { return library_gcd(std::move(pair)); },
-                           [&](WordPoly &e) {
-                               const bool ok =
-                                   euklid(e, std::move(a), std::move(b), p, kernel_for_modulus(p),
-                                          euklid_progress(), &team);
-                               team.dismiss();
-                               return ok;
-                           },
+    // The team lets its joined thread go however euklid ends.
+    const auto euklid_with_team = [&](WordPoly &e) {
+        struct Dismiss {
+            Team &team;
+            ~Dismiss() { team.dismiss(); }
+        } dismiss{team};
+        return euklid(e, std::move(a), std::move(b), p, kernel_for_modulus(p), euklid_progress(),
+                      &team);
+    };
+    both_at_once<WordPoly>([&] { return library_gcd(std::move(pair)); }, euklid_with_team,
                            [&] { team.join(); });
 }
 
