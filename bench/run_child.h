@@ -2,6 +2,7 @@
 // that compare or size whole runs.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -41,4 +42,11 @@ inline ChildRun run_child(const char *program, const char *input,
     };
     return {WIFEXITED(status) && WEXITSTATUS(status) == 0,
             seconds(usage.ru_utime) + seconds(usage.ru_stime), usage.ru_maxrss, wall};
+}
+
+// The median of a sample of times.
+inline double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }

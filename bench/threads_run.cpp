@@ -17,16 +17,6 @@
 
 using namespace NTL;
 
-namespace {
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-} // namespace
-
 int main(int argc, char **argv) {
     if (argc < 2) {
         std::cerr << "usage: bench_threads_run POLYGCD [RUNS] [COEFFICIENTS] [MODULUS]\n";

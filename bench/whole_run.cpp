@@ -30,12 +30,6 @@ double run(const char *program, const char *input) {
     return r.ok ? r.seconds : -1;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 } // namespace
 
 int main(int argc, char **argv) {

@@ -2,22 +2,13 @@
 // synthetic rows whose answer is known; then polygcd-sweep --fit as a black
 // box.
 #include "fit.h"
+#include "patterns.h"
 #include "run_process.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
-// GCC 12 warns inside libstdc++'s own <regex> (a std::function it moves)
-// in optimised builds with sanitizers: a false positive of that header.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-#include <regex>
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
 #include <sstream>
 
 using namespace polygcd;

@@ -1,5 +1,6 @@
 // polygcd-sweep --plot as a black box: what it draws, and how it stands up to
 // hostile names, a bad gnuplot set-up, a full disk and signals.
+#include "patterns.h"
 #include "run_process.h"
 
 #include <gtest/gtest.h>
@@ -9,16 +10,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-// GCC 12 warns inside libstdc++'s own <regex> (a std::function it moves)
-// in optimised builds with sanitizers: a false positive of that header.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-#include <regex>
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>

@@ -2,6 +2,7 @@
 #include "comparison.h"
 #include "failure.h"
 #include "mereni.h"
+#include "patterns.h"
 #include "printable.h"
 #include "run_process.h"
 
@@ -10,16 +11,6 @@
 
 #include <cstring>
 #include <map>
-// GCC 12 warns inside libstdc++'s own <regex> (a std::function it moves)
-// in optimised builds with sanitizers: a false positive of that header.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-#include <regex>
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
 #include <sstream>
 #include <sys/resource.h>
 
