@@ -294,9 +294,7 @@ int main(int argc, char **argv) {
         if (args.fit) {
             for (std::size_t k = 0; k < computations.size(); ++k) {
                 fits.push_back(fit_growth(rows, k, args.opak, resolution));
-                std::cout << fit_line(computations[k].name, fits.back(),
-                                      usable_rows(rows, k, resolution))
-                          << '\n';
+                std::cout << fit_line(computations[k].name, fits.back()) << '\n';
             }
             if (args.compare) {
                 overtaking = crossover(rows, 1, 2);

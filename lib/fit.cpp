@@ -20,26 +20,17 @@ std::string number(const char *format, double x) {
 
 } // namespace
 
-long usable_rows(const std::vector<SweepRow> &rows, std::size_t column, double resolution) {
-    long n = 0;
-    for (const SweepRow &row : rows)
-        n += usable(row, column, resolution);
-    return n;
-}
-
 Fit fit_growth(const std::vector<SweepRow> &rows, std::size_t column, long opak,
                double resolution) {
     Fit fit;
-    if (opak < 1)
-        return fit;
     // Least squares of y = log seconds per run against x = log size.
-    double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0, syy = 0;
+    double sx = 0, sy = 0, sxx = 0, sxy = 0, syy = 0;
+    const double runs = opak > 0 ? static_cast<double>(opak) : 1;
     for (const SweepRow &row : rows) {
         if (!usable(row, column, resolution))
             continue;
         const double x = std::log(static_cast<double>(row.size));
-        const double y = std::log(row.seconds[column] / static_cast<double>(opak));
-        n += 1;
+        const double y = std::log(row.seconds[column] / runs);
         sx += x;
         sy += y;
         sxx += x * x;
@@ -50,9 +41,10 @@ Fit fit_growth(const std::vector<SweepRow> &rows, std::size_t column, long opak,
         fit.last_size = row.size;
         ++fit.rows;
     }
+    const double n = static_cast<double>(fit.rows);
     const double vx = sxx - sx * sx / n, vy = syy - sy * sy / n, cxy = sxy - sx * sy / n;
-    if (n < 2 || !(vx > 0))
-        return Fit{};
+    if (opak < 1 || fit.rows < 2 || !(vx > 0))
+        return fit; // not ok: rows says how many were usable
     fit.ok = true;
     fit.k = cxy / vx;
     fit.c = std::exp((sy - fit.k * sx) / n);
@@ -70,10 +62,10 @@ double clock_resolution() {
     return own > tick ? own : tick;
 }
 
-std::string fit_line(const std::string &name, const Fit &fit, long usable) {
+std::string fit_line(const std::string &name, const Fit &fit) {
     if (!fit.ok)
-        return "# " + name + ": too fast to fit (" + std::to_string(usable) +
-               (usable == 1 ? " row" : " rows") +
+        return "# " + name + ": too fast to fit (" + std::to_string(fit.rows) +
+               (fit.rows == 1 ? " row" : " rows") +
                " above the clock's resolution, 2 of distinct sizes needed)";
     return "# " + name + ": seconds per run ~ " + number("%.3g", fit.c) + " * size^" +
            number("%.2f", fit.k) + " (R^2 " + number("%.3f", fit.r2) + ", sizes " +

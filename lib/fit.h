@@ -14,12 +14,12 @@ namespace polygcd {
 // above the clock's resolution. A local slope over the sizes it used, not a
 // complexity class.
 struct Fit {
-    bool ok = false;     // false: fewer than two usable rows of distinct sizes
+    bool ok = false;     // false: fewer than two usable rows of distinct sizes, or no runs
     double c = 0, k = 0; // seconds per run ~ c * size^k
     double r2 = 0;       // the coefficient of determination, on the logarithms
     long first_size = 0; // the sizes used, from
     long last_size = 0;  // to
-    long rows = 0;       // how many rows were used
+    long rows = 0;       // how many rows were used (not ok: were usable)
 };
 
 // The rows a fit may use: a positive size, and a total for the row at least
@@ -36,10 +36,7 @@ double clock_resolution();
 
 // "# NAME: seconds per run ~ C * size^K (R^2 R, sizes A..B, N rows)", or
 // "# NAME: too fast to fit (N rows above the clock's resolution, 2 needed)".
-std::string fit_line(const std::string &name, const Fit &fit, long usable_rows);
-
-// The rows fit_growth would use, for the message of a failed fit.
-long usable_rows(const std::vector<SweepRow> &rows, std::size_t column, double resolution);
+std::string fit_line(const std::string &name, const Fit &fit);
 
 // Where the computation of column `fast` becomes faster than that of
 // column `slow`: the first pair of rows where slow is no slower, then slower,

@@ -42,7 +42,7 @@ TEST(Fit, RecoversAKnownPowerLaw) {
     EXPECT_EQ(exact.last_size, 20000);
     EXPECT_EQ(exact.rows, 20);
     EXPECT_EQ(
-        fit_line("euklid", exact, 20),
+        fit_line("euklid", exact),
         "# euklid: seconds per run ~ 3e-09 * size^2.00 (R^2 1.000, sizes 1000..20000, 20 rows)");
 
     // 20% noise on a slope of 1.5: still close, with R^2 a little below 1.
@@ -68,7 +68,6 @@ TEST(Fit, LeavesOutRowsNearTheClocksResolutionAndSizeZero) {
     EXPECT_EQ(fit.first_size, 200000);
     EXPECT_EQ(fit.last_size, 800000);
     EXPECT_NEAR(fit.k, 1, 1e-9);
-    EXPECT_EQ(usable_rows(rows, 0, resolution), 2);
 }
 
 TEST(Fit, OneRowOrNoneIsTooFewToFit) {
@@ -79,7 +78,10 @@ TEST(Fit, OneRowOrNoneIsTooFewToFit) {
         EXPECT_FALSE(fit.ok);
     }
     EXPECT_FALSE(fit_growth(power_rows(1e-9, 2, 1000, 1000, 5, 0), 0, 0, resolution).ok);
-    EXPECT_EQ(fit_line("ntl_ZZ_pX", Fit{}, 1),
+    // A failed fit still counts the rows it could use.
+    const Fit single = fit_growth(one, 0, 1, resolution);
+    EXPECT_EQ(single.rows, 1);
+    EXPECT_EQ(fit_line("ntl_ZZ_pX", single),
               "# ntl_ZZ_pX: too fast to fit (1 row above the clock's resolution, 2 of distinct "
               "sizes needed)");
 }
