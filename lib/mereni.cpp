@@ -28,7 +28,9 @@ long row_count(long mez1, long mez2, long krok) {
 
 std::vector<SweepRow> time_computations(long mez1, long mez2, long krok, long opak,
                                         const std::vector<Computation> &computations,
-                                        const RowDone &row_done, bool each_run) {
+                                        const RowDone &row_done, bool each_run,
+                                        const Clock &clock) {
+    const auto now = [&clock] { return clock ? clock() : std::clock(); };
     if (krok < 1)
         fail("mereni: krok must be at least 1");
 
@@ -49,16 +51,16 @@ std::vector<SweepRow> time_computations(long mez1, long mez2, long krok, long op
                 keep_random_source.emplace();
             const std::function<void()> work = computations[k].prepare(a, b);
             double fastest = 0, slowest = 0;
-            const std::clock_t t0 = std::clock();
+            const std::clock_t t0 = now();
             std::clock_t t1 = t0;
             if (each_run) {
                 // One reading between runs: each run is the span from the
                 // reading before it, so the runs add up to the total.
                 for (long j = 0; j < opak; ++j) {
                     work();
-                    const std::clock_t now = std::clock();
-                    const double run = static_cast<double>(now - t1) / CLOCKS_PER_SEC;
-                    t1 = now;
+                    const std::clock_t reading = now();
+                    const double run = static_cast<double>(reading - t1) / CLOCKS_PER_SEC;
+                    t1 = reading;
                     fastest = j == 0 || run < fastest ? run : fastest;
                     slowest = j == 0 || run > slowest ? run : slowest;
                 }
@@ -67,7 +69,7 @@ std::vector<SweepRow> time_computations(long mez1, long mez2, long krok, long op
                     work();
             }
             if (!each_run || opak < 1)
-                t1 = std::clock();
+                t1 = now();
             const double tt = static_cast<double>(t1 - t0);
             row.seconds.push_back(tt / CLOCKS_PER_SEC);
             if (each_run) {

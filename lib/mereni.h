@@ -3,6 +3,7 @@
 
 #include <NTL/ZZ_pX.h>
 
+#include <ctime>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -65,10 +66,13 @@ using RowDone = std::function<void(long done, long total, const SweepRow &row)>;
 // with the library's random source saved and restored, so a seed gives the
 // pairs of time_gcd when the first computation is its GCD. With each_run,
 // every run is also timed on its own (fastest, slowest); the row's total is
-// still the clock read around all its runs.
+// still the clock read around all its runs. clock, when given, stands in
+// for std::clock (for tests that must not hang on the machine's speed).
+using Clock = std::function<std::clock_t()>;
 std::vector<SweepRow> time_computations(long mez1, long mez2, long krok, long opak,
                                         const std::vector<Computation> &computations,
-                                        const RowDone &row_done = {}, bool each_run = false);
+                                        const RowDone &row_done = {}, bool each_run = false,
+                                        const Clock &clock = {});
 
 // The library's GCD on ZZ_pX, the computation of time_gcd.
 Computation ntl_gcd_computation();

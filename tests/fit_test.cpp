@@ -1,16 +1,21 @@
 // What a sweep's figures say: the fitted growth and the crossover, on
-// synthetic rows whose answer is known; then polygcd-sweep --fit as a black
-// box.
+// synthetic rows whose answer is known, and on euklid timed by a clock that
+// counts its work; then polygcd-sweep --fit as a black box.
+#include "euklid.h"
 #include "fit.h"
+#include "kernel.h"
 #include "patterns.h"
 #include "run_process.h"
 
+#include <NTL/ZZ_pX.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ctime>
 #include <random>
 #include <sstream>
 
+using namespace NTL;
 using namespace polygcd;
 
 namespace {
@@ -143,24 +148,52 @@ const std::regex fit_form(R"(# (ntl_ZZ_pX|ntl_polygcd|euklid): seconds per run ~
                           R"(size\^(-?[0-9]+\.[0-9]{2}) \(R\^2 [0-9.]+, sizes [0-9]+\.\.[0-9]+, )"
                           R"([0-9]+ rows\)|# (ntl_ZZ_pX|ntl_polygcd|euklid): too fast to fit .*)");
 
-// euklid's time grows with the square of the size: the amount of work is
-// set by the sizes, and the fit's exponent is a ratio of times, whatever the
-// machine's speed.
-TEST(SweepFit, LinesAreWellFormedAndEuklidIsQuadratic) {
+// euklid's work grows with the square of the size. The clock here counts
+// that work, not seconds: each division adds its divisor's length, the row
+// it updates, so the verdict is the same on any machine, however loaded.
+TEST(SweepFit, EuklidIsQuadraticOnAClockThatCountsItsWork) {
+    constexpr std::uint64_t p = 2147483647;
+    ZZ_p::init(to_ZZ(static_cast<long>(p)));
+    SetSeed(to_ZZ(18));
+    static std::clock_t work = 0;
+    const Computation counted{"euklid",
+                              [](const ZZ_pX &a, const ZZ_pX &b) {
+                                  const WordPoly wa = to_WordPoly(a), wb = to_WordPoly(b);
+                                  return std::function<void()>([wa, wb] {
+                                      WordPoly x;
+                                      euklid(x, wa, wb, p, scalar_kernel,
+                                             [](long degree, long) { work += degree + 1; });
+                                  });
+                              },
+                              {}};
+    const std::vector<SweepRow> rows =
+        time_computations(500, 4000, 500, 2, {counted}, {}, true, [] { return work; });
+    const Fit fit = fit_growth(rows, 0, 2, 1.0 / CLOCKS_PER_SEC);
+    ASSERT_TRUE(fit.ok);
+    EXPECT_EQ(fit.rows, 8);
+    EXPECT_GE(fit.k, 1.8) << fit_line("euklid", fit);
+    EXPECT_LE(fit.k, 2.2) << fit_line("euklid", fit);
+    EXPECT_GT(fit.r2, 0.99);
+    // Each run counted on its own: the same pair, the same work.
+    for (const SweepRow &row : rows)
+        EXPECT_EQ(row.fastest[0], row.slowest[0]) << row.size;
+}
+
+// Through the program: the lines are well formed and their exponents read
+// as numbers (their values are the machine's).
+TEST(SweepFit, LinesAreWellFormed) {
     const ProcessResult r = run_process(
         POLYGCD_SWEEP_BIN, {"--compare", "--fit", "2147483647", "2000", "8000", "2000", "2"}, "");
     ASSERT_EQ(r.exit_status, 0) << r.err;
     const auto [comments, table] = split_comments(r.out);
     ASSERT_EQ(comments.size(), 4u) << r.out;
-    for (std::size_t i = 0; i < 3; ++i)
-        EXPECT_TRUE(std::regex_match(comments[i], fit_form)) << comments[i];
+    const char *names[] = {"ntl_ZZ_pX", "ntl_polygcd", "euklid"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(comments[i], m, fit_form)) << comments[i];
+        EXPECT_EQ(m[1].str().empty() ? m[3].str() : m[1].str(), names[i]);
+    }
     EXPECT_TRUE(std::regex_match(comments[3], std::regex("# crossover: .*"))) << comments[3];
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(comments[2], m, fit_form)) << comments[2];
-    ASSERT_EQ(m[1].str(), "euklid");
-    const double k = std::stod(m[2].str());
-    EXPECT_GE(k, 1.8) << comments[2];
-    EXPECT_LE(k, 2.2) << comments[2];
     EXPECT_EQ(table.substr(0, 7), "{{2000,");
 }
 
