@@ -84,7 +84,7 @@ double row_cost(const Kernel &k, std::uint64_t p) {
     for (int round = 0; round < 5; ++round) {
         const double t0 = thread_seconds();
         for (int i = 0; i < calls; ++i)
-            k.submul2(r.data(), b.data(), b.data() + 1, n, q1, q1s, q0, q0s, p);
+            k.submul2(r.data(), b.data(), b.data() + 1, n, q1, q1s, q0, q0s, p, nullptr);
         benchmark::DoNotOptimize(r.data());
         best = std::min(best, (thread_seconds() - t0) / (2.0 * n * calls));
     }
@@ -119,6 +119,33 @@ void WordEuklidCeiling(benchmark::State &state) {
     }
     state.counters["ceiling_s"] = ceiling;
     state.counters["x_ceiling"] = total / static_cast<double>(state.iterations()) / ceiling;
+}
+
+// The fixed work of a division, without its rows: euklid with a kernel whose
+// row updates do nothing, so what is left is the inverse of each divisor's
+// leading coefficient, the quotient and the multipliers, and the loop's own
+// bookkeeping. The remainders are then not the true ones, but their leading
+// coefficients are as random, and each division still drops the degree by one.
+void no_rows(std::uint64_t *, const std::uint64_t *, std::size_t, std::uint64_t, std::uint64_t,
+             std::uint64_t) {}
+void no_rows2(std::uint64_t *, const std::uint64_t *, const std::uint64_t *, std::size_t,
+              std::uint64_t, std::uint64_t, std::uint64_t, std::uint64_t, std::uint64_t,
+              InverseSteps *) {}
+const Kernel rowless_kernel = {"rowless", 63, no_rows, no_rows2};
+
+void DivisionFixedCost(benchmark::State &state) {
+    const std::uint64_t p = moduli[state.range(0)];
+    auto [a, b] = random_pair(state.range(1), p);
+    long divisions = 0;
+    const EuklidStep count = [&](long, long) { ++divisions; };
+    for (auto _ : state) {
+        WordPoly x;
+        euklid(x, a, b, p, rowless_kernel, count);
+        benchmark::DoNotOptimize(x.data());
+    }
+    state.counters["ns_per_division"] =
+        benchmark::Counter(static_cast<double>(divisions) * 1e-9,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void WordEuklidVsPlainGCD(benchmark::State &state) {
@@ -184,6 +211,11 @@ void sizes_moduli_kernels(benchmark::internal::Benchmark *b) {
 
 BENCHMARK(KernelRow)->Apply(kernels_and_moduli)->Iterations(1);
 BENCHMARK(WordEuklidCeiling)->Apply(sizes_moduli_kernels);
+BENCHMARK(DivisionFixedCost)
+    ->ArgNames({"p", "n"})
+    ->Args({0, 1000})
+    ->Args({1, 1000})
+    ->Args({2, 1000});
 BENCHMARK(WordEuklidVsPlainGCD)->Apply(sizes_moduli_kernels);
 #if defined(POLYGCD_HAVE_FLINT)
 BENCHMARK(WordEuklidVsFlint)->Apply(sizes_moduli_kernels);

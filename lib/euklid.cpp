@@ -1,4 +1,5 @@
 #include "euklid.h"
+#include "inverse_steps.h"
 #include "team.h"
 #include "wide_euklid.h"
 #include "wordmod.h"
@@ -50,13 +51,15 @@ ZZ_pX big_integer_euklid(ZZ_pX a, ZZ_pX b) {
 // The row updates of a division, shared out by a team when there is one and
 // the row is long enough: contiguous parts, each a multiple of eight
 // residues (a vector of the 512-bit kernels) but the last, so that every
-// part but the last runs whole vectors.
+// part but the last runs whole vectors. The steps of an inverse go with the
+// first part, which the calling thread runs.
 struct RowJob {
     const Kernel *k;
     std::uint64_t *r;
     const std::uint64_t *b1, *b0; // b0 null: submul with q1
     std::size_t n;
     std::uint64_t q1, q1s, q0, q0s, p;
+    InverseSteps *inverse;
 };
 
 void run_part(const void *job, unsigned part, unsigned parts) {
@@ -69,7 +72,7 @@ void run_part(const void *job, unsigned part, unsigned parts) {
         j.k->submul(j.r + begin, j.b1 + begin, end - begin, j.q1, j.q1s, j.p);
     else
         j.k->submul2(j.r + begin, j.b1 + begin, j.b0 + begin, end - begin, j.q1, j.q1s, j.q0, j.q0s,
-                     j.p);
+                     j.p, part == 0 ? j.inverse : nullptr);
 }
 
 void run_rows(const RowJob &job, Team *team) {
@@ -79,43 +82,71 @@ void run_rows(const RowJob &job, Team *team) {
         run_part(&job, 0, 1);
 }
 
+// The inverse of the next divisor's leading coefficient, when the division
+// that made the divisor found it (found: whether it has one).
+struct NextInverse {
+    bool known = false;
+    bool found = false;
+    std::uint64_t value = 0;
+};
+
 // a = a mod b in place, for deg a >= deg b >= 0, given inv the inverse of
 // b's leading coefficient. The quotient is taken from the top two
 // coefficients at a time, each pair in one pass over the row (submul2); on
 // random inputs the quotient has degree 1, so that is one pass per division.
-void remainder(WordPoly &a, const WordPoly &b, std::uint64_t inv, std::uint64_t p, long double pinv,
-               const Kernel &k, Team *team) {
+// The last pass of a pair ends at the new remainder's leading coefficient:
+// computed first, its inverse is taken alongside the pass, and returned.
+NextInverse remainder(WordPoly &a, const WordPoly &b, std::uint64_t inv, const Reciprocal &by_p,
+                      const Kernel &k, Team *team) {
+    const std::uint64_t p = by_p.p;
     const std::size_t m = b.size() - 1; // deg b
-    const std::uint64_t inv_s = shoup(inv, p, pinv);
+    const std::uint64_t inv_s = shoup(inv, by_p);
     const std::uint64_t *bp = b.data();
     std::uint64_t *ap = a.data();
     std::size_t n = a.size() - 1; // the top coefficient still to clear
+    NextInverse next;
     if (m == 0) {
         a.clear();
-        return;
+        return next;
     }
     for (;;) {
         if (n > m) {
             // x^(n-m) and x^(n-1-m) at once.
             const std::uint64_t q1 = mul_shoup(ap[n], inv, inv_s, p);
-            const std::uint64_t q1s = shoup(q1, p, pinv);
-            const std::uint64_t next = sub_mod(ap[n - 1], mul_shoup(bp[m - 1], q1, q1s, p), p);
-            const std::uint64_t q0 = mul_shoup(next, inv, inv_s, p);
-            const std::uint64_t q0s = shoup(q0, p, pinv);
+            const std::uint64_t q1s = shoup(q1, by_p);
+            const std::uint64_t next_top = sub_mod(ap[n - 1], mul_shoup(bp[m - 1], q1, q1s, p), p);
+            const std::uint64_t q0 = mul_shoup(next_top, inv, inv_s, p);
+            const std::uint64_t q0s = shoup(q0, by_p);
             // Rows n-m .. n-2 take both terms; row n-1-m only q0 * b[0].
-            run_rows({&k, ap + (n - m), bp, bp + 1, m - 1, q1, q1s, q0, q0s, p}, team);
+            InverseSteps steps{};
+            InverseSteps *inverse = nullptr;
+            if (n == m + 1 && m >= 2) {
+                const std::uint64_t t =
+                    mul_shoup(bp[m - 2], q1, q1s, p) + mul_shoup(bp[m - 1], q0, q0s, p);
+                const std::uint64_t lead = sub_mod(ap[m - 1], reduce_once(t, p), p);
+                if (lead != 0) {
+                    steps = inverse_steps(lead, p);
+                    inverse = &steps;
+                }
+            }
+            run_rows({&k, ap + (n - m), bp, bp + 1, m - 1, q1, q1s, q0, q0s, p, inverse}, team);
             ap[n - 1 - m] = sub_mod(ap[n - 1 - m], mul_shoup(bp[0], q0, q0s, p), p);
+            if (inverse != nullptr) {
+                next.known = true;
+                next.found = finish(next.value, steps, p);
+            }
             if (n < m + 2)
                 break;
             n -= 2;
         } else {
             const std::uint64_t q = mul_shoup(ap[n], inv, inv_s, p);
-            run_rows({&k, ap, bp, nullptr, m, q, shoup(q, p, pinv), 0, 0, p}, team);
+            run_rows({&k, ap, bp, nullptr, m, q, shoup(q, by_p), 0, 0, p, nullptr}, team);
             break;
         }
     }
     a.resize(m);
     normalize(a);
+    return next;
 }
 
 } // namespace
@@ -125,17 +156,19 @@ bool euklid(WordPoly &x, WordPoly a, WordPoly b, std::uint64_t p, const Kernel &
     const Kernel &k = kernel_for(kernel, p);
     if (deg(a) < deg(b))
         swap(a, b);
-    const long double pinv = 1.0L / static_cast<long double>(p);
+    const Reciprocal by_p = reciprocal(p);
     const long first_degree = deg(b);
+    NextInverse inv;
     while (!b.empty()) {
         if (step)
             step(deg(b), first_degree);
-        std::uint64_t inv = 0;
-        if (!inv_mod(inv, b.back(), p)) {
+        if (!inv.known)
+            inv.found = inv_mod(inv.value, b.back(), p);
+        if (!inv.found) {
             x = std::move(b);
             return false;
         }
-        remainder(a, b, inv, p, pinv, k, team);
+        inv = remainder(a, b, inv.value, by_p, k, team);
         swap(a, b);
     }
     x = std::move(a);

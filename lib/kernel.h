@@ -14,7 +14,12 @@ namespace polygcd {
 // qs is shoup(q, p) (wordmod.h).
 //   submul:  r[i] = r[i] - q * b[i]                     for i < n
 //   submul2: r[i] = r[i] - q1 * b1[i] - q0 * b0[i]      for i < n
-// submul2 takes two quotient coefficients in one pass over r.
+// submul2 takes two quotient coefficients in one pass over r. Given inverse
+// (inverse_steps.h), it also takes steps of that inverse as it goes, a few
+// vectors apart, so that their waits hide behind the row's work; it may
+// leave steps to take.
+struct InverseSteps;
+
 struct Kernel {
     const char *name;
     int max_modulus_bits; // the kernel is exact for p < 2^max_modulus_bits
@@ -22,7 +27,7 @@ struct Kernel {
                    std::uint64_t qs, std::uint64_t p);
     void (*submul2)(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0,
                     std::size_t n, std::uint64_t q1, std::uint64_t q1s, std::uint64_t q0,
-                    std::uint64_t q0s, std::uint64_t p);
+                    std::uint64_t q0s, std::uint64_t p, InverseSteps *inverse);
 };
 
 // Every kernel built into the program, portable first, whether or not this

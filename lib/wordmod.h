@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <limits>
 
 namespace polygcd {
 
@@ -32,27 +31,49 @@ inline std::uint64_t shoup(std::uint64_t q, std::uint64_t p) {
     return static_cast<std::uint64_t>((static_cast<uint128>(q) << 64) / p);
 }
 
-// shoup(q, p) without a 128-bit division, given pinv = 1 / p: an estimate in
-// extended precision, a few units off at most, then corrected exactly. Where
-// long double is no wider than double it falls back to the division.
-inline std::uint64_t shoup(std::uint64_t q, std::uint64_t p, long double pinv) {
-    if constexpr (std::numeric_limits<long double>::digits < 64) {
-        return shoup(q, p);
-    } else {
-        const long double e = static_cast<long double>(q) * pinv * 0x1p64L;
-        std::uint64_t s = e >= 0x1p64L ? ~std::uint64_t{0} : static_cast<std::uint64_t>(e);
-        const uint128 target = static_cast<uint128>(q) << 64; // s * p <= target < (s + 1) * p
-        uint128 product = static_cast<uint128>(s) * p;
-        while (product > target) {
-            --s;
-            product -= p;
-        }
-        while (target - product >= p) {
-            ++s;
-            product += p;
-        }
-        return s;
+// What dividing a two-word number by p needs, computed once: p shifted up to
+// its top bit, and the reciprocal of that (Moeller and Granlund, "Improved
+// division by invariant integers", 2011). A division then costs two
+// products and two corrections, and no division instruction, which takes
+// 40 to 90 cycles on some processors.
+struct Reciprocal {
+    std::uint64_t p;
+    int shift;         // p << shift has its top bit set
+    std::uint64_t d;   // p << shift
+    std::uint64_t inv; // floor((2^128 - 1) / d) - 2^64
+};
+
+inline Reciprocal reciprocal(std::uint64_t p) {
+    const int shift = __builtin_clzll(p);
+    const std::uint64_t d = p << shift;
+    return {p, shift, d, static_cast<std::uint64_t>(~uint128{0} / d)};
+}
+
+// floor((hi * 2^64 + lo) / d) for hi < d, with the remainder in rem.
+inline std::uint64_t divide(std::uint64_t &rem, std::uint64_t hi, std::uint64_t lo,
+                            const Reciprocal &r) {
+    const uint128 t =
+        static_cast<uint128>(r.inv) * hi + ((static_cast<uint128>(hi + 1) << 64) | lo);
+    auto q = static_cast<std::uint64_t>(t >> 64);
+    const auto q_low = static_cast<std::uint64_t>(t);
+    std::uint64_t remainder = lo - q * r.d;
+    // One too many about half the time: corrected without a branch. One too
+    // few is rare.
+    const std::uint64_t over = -static_cast<std::uint64_t>(remainder > q_low);
+    q += over;
+    remainder += over & r.d;
+    if (__builtin_expect(remainder >= r.d, 0)) {
+        ++q;
+        remainder -= r.d;
     }
+    rem = remainder;
+    return q;
+}
+
+// shoup(q, p) for q < p without a division instruction.
+inline std::uint64_t shoup(std::uint64_t q, const Reciprocal &r) {
+    std::uint64_t rem = 0;
+    return divide(rem, q << r.shift, 0, r);
 }
 
 // q * b mod p for b < 2^64, given qs = shoup(q, p). The estimate of the

@@ -4,6 +4,7 @@
 // against the library's <<; the primality test against the library's.
 #include "euklid.h"
 #include "euklid_reference.h"
+#include "inverse_steps.h"
 #include "kernel.h"
 #include "kernel_models.h"
 #include "library_gcd.h"
@@ -211,6 +212,76 @@ TEST(WordMod, InverseOrNone) {
             ASSERT_TRUE(inv_mod(x, a, p)) << a << " mod " << p;
             EXPECT_LT(x, p) << a << " mod " << p;
             EXPECT_EQ(mul_mod(x, a, p), 1U) << a << " mod " << p;
+        }
+}
+
+// Division by a precomputed reciprocal against the 128-bit division, with
+// both of its corrections reached, and Shoup's multipliers from it.
+TEST(WordMod, DivisionByAReciprocalIsExact) {
+    SetSeed(to_ZZ(18));
+    std::vector<std::uint64_t> moduli = boundary_primes();
+    moduli.insert(moduli.end(), {4, 6, 1UL << 32, 9223372036854775807UL, ~0UL});
+    for (std::uint64_t p : moduli) {
+        const Reciprocal by_p = reciprocal(p);
+        for (std::uint64_t q : {0UL, 1UL, p / 2, p - 1})
+            EXPECT_EQ(shoup(q, by_p), shoup(q, p)) << q << " mod " << p;
+        for (int i = 0; i < 2000; ++i) {
+            const std::uint64_t hi = conv<unsigned long>(RandomBnd(conv<ZZ>(by_p.d)));
+            const std::uint64_t lo = conv<unsigned long>(RandomBits_ZZ(64));
+            const uint128 n = static_cast<uint128>(hi) << 64 | lo;
+            std::uint64_t rem = 0;
+            EXPECT_EQ(divide(rem, hi, lo, by_p), static_cast<std::uint64_t>(n / by_p.d)) << p;
+            EXPECT_EQ(rem, static_cast<std::uint64_t>(n % by_p.d)) << p;
+            const std::uint64_t q = conv<unsigned long>(RandomBnd(conv<ZZ>(p)));
+            EXPECT_EQ(shoup(q, by_p), shoup(q, p)) << q << " mod " << p;
+        }
+    }
+}
+
+// A row update that takes steps of an inverse as it goes gives the row it
+// gives without them, on every length around the vectors' and the steps'
+// spacing; the inverse comes out right however many steps the row took, and
+// a row of 2000 takes them all (no inverse of a 63-bit residue needs more
+// than 92).
+TEST(Kernels, RowsTakingStepsOfAnInverseAreTheRowsWithout) {
+    SetSeed(to_ZZ(17));
+    std::vector<std::uint64_t> moduli = boundary_primes();
+    moduli.push_back(2147483647UL * 3);             // composite: some have no inverse
+    moduli.push_back((std::uint64_t{1} << 62) + 3); // composite, above 2^32
+    for (const Kernel *k : testable_kernels())
+        for (std::uint64_t p : moduli) {
+            if (64 - __builtin_clzll(p) > k->max_modulus_bits)
+                continue;
+            const auto residue = [&] { return conv<unsigned long>(RandomBnd(conv<ZZ>(p))); };
+            for (std::size_t n : {0, 1, 2, 3, 7, 8, 15, 16, 17, 31, 32, 33, 100, 2000}) {
+                SCOPED_TRACE(std::string(k->name) + ", p = " + std::to_string(p) +
+                             ", n = " + std::to_string(n));
+                WordPoly r(n), b1(n), b0(n);
+                for (std::size_t i = 0; i < n; ++i) {
+                    r[i] = residue();
+                    b1[i] = residue();
+                    b0[i] = residue();
+                }
+                const std::uint64_t q1 = residue(), q0 = residue(), a = residue();
+                WordPoly expected = r;
+                for (std::size_t i = 0; i < n; ++i) {
+                    const std::uint64_t t = (mul_mod(q1, b1[i], p) + mul_mod(q0, b0[i], p)) % p;
+                    expected[i] = (expected[i] + p - t) % p;
+                }
+                InverseSteps steps = inverse_steps(a, p);
+                k->submul2(r.data(), b1.data(), b0.data(), n, q1, shoup(q1, p), q0, shoup(q0, p), p,
+                           &steps);
+                EXPECT_EQ(r, expected);
+                if (n == 2000) {
+                    EXPECT_TRUE(done(steps));
+                }
+                std::uint64_t x = 0, y = 0;
+                const bool found = inv_mod(y, a, p);
+                ASSERT_EQ(finish(x, steps, p), found);
+                if (found) {
+                    EXPECT_EQ(x, y);
+                }
+            }
         }
 }
 

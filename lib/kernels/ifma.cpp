@@ -31,8 +31,8 @@ void submul(std::uint64_t *r, const std::uint64_t *b, std::size_t n, std::uint64
 
 void submul2(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0, std::size_t n,
              std::uint64_t q1, std::uint64_t q1s, std::uint64_t q0, std::uint64_t q0s,
-             std::uint64_t p) {
-    submul2_rows<Ifma>(r, b1, b0, n, q1, q1s, q0, q0s, p);
+             std::uint64_t p, InverseSteps *inverse) {
+    submul2_rows<Ifma>(r, b1, b0, n, q1, q1s, q0, q0s, p, inverse);
 }
 
 } // namespace

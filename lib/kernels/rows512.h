@@ -17,6 +17,8 @@
 #include <immintrin.h>
 #endif
 
+#include "inverse_steps.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -62,11 +64,12 @@ void submul_rows(std::uint64_t *r, const std::uint64_t *b, std::size_t n, std::u
     }
 }
 
-// r[i] = r[i] - q1 * b1[i] - q0 * b0[i] mod p for i < n.
+// r[i] = r[i] - q1 * b1[i] - q0 * b0[i] mod p for i < n, with a step of the
+// inverse, when there is one, every second vector.
 template <class Mul>
 void submul2_rows(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0, std::size_t n,
                   std::uint64_t q1, std::uint64_t q1s, std::uint64_t q0, std::uint64_t q0s,
-                  std::uint64_t p) {
+                  std::uint64_t p, InverseSteps *inverse) {
     const __m512i vq1 = broadcast(q1), vq1s = Mul::multiplier(q1s);
     const __m512i vq0 = broadcast(q0), vq0s = Mul::multiplier(q0s);
     const __m512i vp = broadcast(p);
@@ -75,10 +78,19 @@ void submul2_rows(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t
             _mm512_add_epi64(Mul::mul(v1, vq1, vq1s, vp), Mul::mul(v0, vq0, vq0s, vp));
         return sub_mod(vr, reduce_once(t, vp), vp);
     };
-    std::size_t i = 0;
-    for (; i + 8 <= n; i += 8)
+    const auto vectors = [&](std::size_t i) {
         _mm512_storeu_si512(r + i, step(_mm512_loadu_si512(r + i), _mm512_loadu_si512(b1 + i),
                                         _mm512_loadu_si512(b0 + i)));
+    };
+    std::size_t i = 0;
+    if (inverse != nullptr)
+        for (; i + 16 <= n && !done(*inverse); i += 16) {
+            polygcd::step(*inverse);
+            vectors(i);
+            vectors(i + 8);
+        }
+    for (; i + 8 <= n; i += 8)
+        vectors(i);
     if (i < n) {
         const mask8 m = tail_mask(n - i);
         _mm512_mask_storeu_epi64(r + i, m,

@@ -1,0 +1,62 @@
+// a^-1 mod p by the extended Euclidean algorithm, one step at a time. Each
+// step waits on a division, some 15 to 40 cycles, and does little else; a
+// kernel takes the steps between the vectors of a row update, whose work does
+// not depend on them, so the processor runs both at once and the wait is
+// hidden. What the kernels call is always inlined: a copy of it compiled for
+// a vector instruction set must never be the one the program links.
+#pragma once
+
+#include <cstdint>
+
+namespace polygcd {
+
+// The last two remainders of the sequence that starts at (p, a), and their
+// coefficients of a, kept as magnitudes: the signs of the coefficients
+// alternate, the first remainder's being positive after an odd number of
+// steps. Every magnitude stays at most p, so nothing overflows.
+struct InverseSteps {
+    std::uint64_t r0, r1;
+    std::uint64_t t0, t1;
+    bool odd; // steps taken, mod 2
+};
+
+// The first state for a < p.
+inline InverseSteps inverse_steps(std::uint64_t a, std::uint64_t p) { return {p, a, 0, 1, false}; }
+
+__attribute__((always_inline)) inline bool done(const InverseSteps &s) { return s.r1 == 0; }
+
+// One step, or nothing once the sequence has ended. Below 2^32 the division
+// is on 32-bit words, several times faster on some processors. Quotient and
+// remainder are taken from the one division, which gives both.
+__attribute__((always_inline)) inline void step(InverseSteps &s) {
+    if (done(s))
+        return;
+    std::uint64_t q = 0, r2 = 0;
+    if (s.r0 >> 32 == 0) {
+        const auto r0 = static_cast<std::uint32_t>(s.r0), r1 = static_cast<std::uint32_t>(s.r1);
+        q = r0 / r1;
+        r2 = r0 % r1;
+    } else {
+        q = s.r0 / s.r1;
+        r2 = s.r0 % s.r1;
+    }
+    const std::uint64_t t2 = s.t0 + q * s.t1;
+    s.r0 = s.r1;
+    s.r1 = r2;
+    s.t0 = s.t1;
+    s.t1 = t2;
+    s.odd = !s.odd;
+}
+
+// Takes the steps still to take; then x = a^-1 mod p, or false, leaving x
+// alone, when a has none (it shares a factor with p, or is 0).
+inline bool finish(std::uint64_t &x, InverseSteps &s, std::uint64_t p) {
+    while (!done(s))
+        step(s);
+    if (s.r0 != 1)
+        return false;
+    x = s.odd ? s.t0 : p - s.t0;
+    return true;
+}
+
+} // namespace polygcd
