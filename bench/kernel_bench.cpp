@@ -5,6 +5,7 @@
 // the first-level cache.
 #include "compare.h"
 #include "euklid.h"
+#include "inverse_steps.h"
 #include "kernel.h"
 #include "wordmod.h"
 
@@ -16,6 +17,7 @@
 
 #include <random>
 #include <tuple>
+#include <vector>
 
 using namespace NTL;
 using namespace polygcd;
@@ -138,14 +140,86 @@ void DivisionFixedCost(benchmark::State &state) {
     auto [a, b] = random_pair(state.range(1), p);
     long divisions = 0;
     const EuklidStep count = [&](long, long) { ++divisions; };
+    double seconds = 0;
     for (auto _ : state) {
         WordPoly x;
+        const double t0 = thread_seconds();
         euklid(x, a, b, p, rowless_kernel, count);
+        seconds += thread_seconds() - t0;
         benchmark::DoNotOptimize(x.data());
     }
-    state.counters["ns_per_division"] =
-        benchmark::Counter(static_cast<double>(divisions) * 1e-9,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_division"] = seconds * 1e9 / static_cast<double>(divisions);
+}
+
+// Shoup's multiplier as euklid computed it before it had a reciprocal of p:
+// an estimate in extended precision, then corrected.
+std::uint64_t shoup_by_long_double(std::uint64_t q, std::uint64_t p, long double pinv) {
+    const long double e = static_cast<long double>(q) * pinv * 0x1p64L;
+    std::uint64_t s = e >= 0x1p64L ? ~std::uint64_t{0} : static_cast<std::uint64_t>(e);
+    const uint128 target = static_cast<uint128>(q) << 64;
+    uint128 product = static_cast<uint128>(s) * p;
+    for (; product > target; product -= p)
+        --s;
+    for (; target - product >= p; product += p)
+        ++s;
+    return s;
+}
+
+// Nanoseconds per multiplier, each depending on the one before, as in a
+// division: by the reciprocal against by long double, alternating.
+void ShoupMultiplier(benchmark::State &state) {
+    const std::uint64_t p = moduli[state.range(0)];
+    const Reciprocal by_p = reciprocal(p);
+    const long double pinv = 1.0L / static_cast<long double>(p);
+    std::mt19937_64 rng(p);
+    std::vector<std::uint64_t> q(4096);
+    for (auto &c : q)
+        c = rng() % p;
+    std::uint64_t sink = 0;
+    compare(
+        state, "reciprocal",
+        [&] {
+            for (std::uint64_t c : q)
+                sink = shoup(c ^ (sink & 1), by_p);
+        },
+        "long_double",
+        [&] {
+            for (std::uint64_t c : q)
+                sink = shoup_by_long_double(c ^ (sink & 1), p, pinv);
+        });
+    benchmark::DoNotOptimize(sink);
+    state.counters["reciprocal_ns"] = state.counters["reciprocal_s"] * 1e9 / 4096;
+    state.counters["long_double_ns"] = state.counters["long_double_s"] * 1e9 / 4096;
+}
+
+// A kernel as it was before its row updates took the steps of the next
+// inverse: given them, it takes none, so they are all taken after the row.
+const Kernel *stepless_base = nullptr;
+void stepless_submul(std::uint64_t *r, const std::uint64_t *b, std::size_t n, std::uint64_t q,
+                     std::uint64_t qs, std::uint64_t p) {
+    stepless_base->submul(r, b, n, q, qs, p);
+}
+void stepless_submul2(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0,
+                      std::size_t n, std::uint64_t q1, std::uint64_t q1s, std::uint64_t q0,
+                      std::uint64_t q0s, std::uint64_t p, InverseSteps *) {
+    stepless_base->submul2(r, b1, b0, n, q1, q1s, q0, q0s, p, nullptr);
+}
+const Kernel stepless_kernel = {"stepless", 63, stepless_submul, stepless_submul2};
+
+// euklid with the inverse taken inside the row pass against after it,
+// alternating, on each kernel.
+void HiddenInverse(benchmark::State &state) {
+    const WordCase c = word_case(state);
+    if (c.kernel == nullptr)
+        return;
+    const Kernel &k = kernel_for(*c.kernel, c.p);
+    stepless_base = &k;
+    WordPoly x, y;
+    compare(
+        state, "inside", [&] { euklid(x, c.a, c.b, c.p, k); }, "after",
+        [&] { euklid(y, c.a, c.b, c.p, stepless_kernel); });
+    if (x != y)
+        state.SkipWithError("the two results differ");
 }
 
 void WordEuklidVsPlainGCD(benchmark::State &state) {
@@ -207,6 +281,15 @@ void sizes_moduli_kernels(benchmark::internal::Benchmark *b) {
     b->UseManualTime()->Unit(benchmark::kMillisecond);
 }
 
+void small_sizes_moduli_kernels(benchmark::internal::Benchmark *b) {
+    b->ArgNames({"n", "p", "kernel"});
+    for (long p = 0; p < 3; ++p)
+        for (long n : {100, 300, 1000, 5000})
+            for (long k = 0; k < static_cast<long>(built_kernels().size()); ++k)
+                b->Args({n, p, k});
+    b->UseManualTime()->Unit(benchmark::kMicrosecond);
+}
+
 } // namespace
 
 BENCHMARK(KernelRow)->Apply(kernels_and_moduli)->Iterations(1);
@@ -216,6 +299,8 @@ BENCHMARK(DivisionFixedCost)
     ->Args({0, 1000})
     ->Args({1, 1000})
     ->Args({2, 1000});
+BENCHMARK(ShoupMultiplier)->ArgName("p")->DenseRange(0, 2)->UseManualTime();
+BENCHMARK(HiddenInverse)->Apply(small_sizes_moduli_kernels);
 BENCHMARK(WordEuklidVsPlainGCD)->Apply(sizes_moduli_kernels);
 #if defined(POLYGCD_HAVE_FLINT)
 BENCHMARK(WordEuklidVsFlint)->Apply(sizes_moduli_kernels);

@@ -5,6 +5,7 @@
 #   bench/run.sh            everything
 #   bench/run.sh --wide     only the figures for moduli wider than a word (section 7)
 #   bench/run.sh --threads  only the figures of polygcd on several threads (section 8)
+#   bench/run.sh --division only the ceiling (section 2) and the cost of a division (section 9)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 part="${1:-all}"
@@ -45,6 +46,16 @@ if [[ "$part" == all || "$part" == --threads ]]; then
 fi
 [[ "$part" == --threads ]] && exit 0
 
+# euklid against its ceiling per kernel, and what each division costs
+# besides its rows.
+if [[ "$part" == all || "$part" == --division ]]; then
+    for family in KernelRow WordEuklidCeiling DivisionFixedCost ShoupMultiplier HiddenInverse; do
+        "${pin[@]}" build/bench/polygcd_bench --benchmark_filter="^$family/" \
+            --benchmark_out="$out/$family.csv" --benchmark_out_format=csv | tee "$out/$family.txt"
+    done
+fi
+[[ "$part" == --division ]] && exit 0
+
 # Moduli wider than a word: euklid per kernel against FLINT and NTL, and
 # whole runs against the FLINT program at 127 and 255 bits.
 for family in WideEuklidVsFlint WideEuklidVsPlainGCD; do
@@ -66,7 +77,7 @@ fi
 # family of the word-size benchmarks.
 "${pin[@]}" build/bench/polygcd_bench --benchmark_filter=Growth --benchmark_out="$out/growth.csv" \
     --benchmark_out_format=csv | tee "$out/growth.txt"
-for family in KernelRow WordEuklidCeiling WordEuklidVsPlainGCD WordEuklidVsFlint; do
+for family in WordEuklidVsPlainGCD WordEuklidVsFlint; do
     "${pin[@]}" build/bench/polygcd_bench --benchmark_filter="^$family/" \
         --benchmark_out="$out/$family.csv" --benchmark_out_format=csv | tee "$out/$family.txt"
 done
