@@ -4,6 +4,9 @@
 // (n - 1)^2 multiply-subtracts at the kernel's speed on a row that stays in
 // the first-level cache.
 #include "compare.h"
+#if defined(POLYGCD_AVX2_PROXY)
+#include "avx2_proxy.h"
+#endif
 #include "euklid.h"
 #include "inverse_steps.h"
 #include "kernel.h"
@@ -28,16 +31,47 @@ namespace {
 constexpr std::uint64_t moduli[] = {2147483647, (std::uint64_t{1} << 60) - 93,
                                     (std::uint64_t{1} << 63) - 25};
 
-// Kernels by index into built_kernels(); one the processor lacks is skipped.
+// Kernels by index into built_kernels(), and after them, where it is built,
+// the AVX2 stand-in for a 512-bit kernel's speed (avx2_proxy.h), which only
+// KernelRow, WordEuklidCeiling and HiddenInverse run. One the processor
+// lacks is skipped.
 const Kernel *kernel_or_skip(benchmark::State &state, long index) {
     const auto &kernels = built_kernels();
     const Kernel *k = index < static_cast<long>(kernels.size()) ? kernels[index] : nullptr;
-    if (k == nullptr || find_kernel(k->name) == nullptr) {
+    bool runs = k != nullptr && find_kernel(k->name) != nullptr;
+#if defined(POLYGCD_AVX2_PROXY)
+    if (index == static_cast<long>(kernels.size())) {
+        k = &avx2_proxy_kernel;
+        runs = __builtin_cpu_supports("avx2");
+    }
+#endif
+    if (!runs) {
         state.SkipWithError("this processor cannot run the kernel");
         return nullptr;
     }
     state.SetLabel(k->name);
     return k;
+}
+
+bool is_proxy(const Kernel *k) {
+#if defined(POLYGCD_AVX2_PROXY)
+    return k == &avx2_proxy_kernel;
+#else
+    (void)k;
+    return false;
+#endif
+}
+
+// How many kernels a benchmark family runs: the built ones, and the
+// stand-in where it is built and the family wants it.
+long kernel_count(bool with_proxy) {
+    long count = static_cast<long>(built_kernels().size());
+#if defined(POLYGCD_AVX2_PROXY)
+    count += with_proxy ? 1 : 0;
+#else
+    (void)with_proxy;
+#endif
+    return count;
 }
 
 std::pair<WordPoly, WordPoly> random_pair(long n, std::uint64_t p);
@@ -54,6 +88,11 @@ struct WordCase {
 WordCase word_case(benchmark::State &state) {
     WordCase c{
         kernel_or_skip(state, state.range(2)), state.range(0), moduli[state.range(1)], {}, {}};
+    // euklid would hand a modulus the stand-in is not exact for to another.
+    if (is_proxy(c.kernel) && c.p >> 32 != 0) {
+        state.SkipWithError("the kernel is not exact for p");
+        c.kernel = nullptr;
+    }
     std::tie(c.a, c.b) = random_pair(c.n, c.p);
     return c;
 }
@@ -95,9 +134,13 @@ double row_cost(const Kernel &k, std::uint64_t p) {
 
 void KernelRow(benchmark::State &state) {
     const Kernel *k = kernel_or_skip(state, state.range(0));
+    const std::uint64_t p = moduli[state.range(1)];
+    if (is_proxy(k) && p >> 32 != 0) {
+        state.SkipWithError("the kernel is not exact for p");
+        k = nullptr;
+    }
     if (k == nullptr)
         return;
-    const std::uint64_t p = moduli[state.range(1)];
     double cost = 0;
     for (auto _ : state)
         cost = row_cost(*k, p);
@@ -218,8 +261,10 @@ void HiddenInverse(benchmark::State &state) {
     compare(
         state, "inside", [&] { euklid(x, c.a, c.b, c.p, k); }, "after",
         [&] { euklid(y, c.a, c.b, c.p, stepless_kernel); });
-    if (x != y)
-        state.SkipWithError("the two results differ");
+    WordPoly expected;
+    euklid(expected, c.a, c.b, c.p, scalar_kernel);
+    if (x != expected || y != expected)
+        state.SkipWithError("a result differs from the scalar kernel's");
 }
 
 void WordEuklidVsPlainGCD(benchmark::State &state) {
@@ -267,16 +312,16 @@ void WordEuklidVsFlint(benchmark::State &state) {
 
 void kernels_and_moduli(benchmark::internal::Benchmark *b) {
     b->ArgNames({"kernel", "p"});
-    for (long k = 0; k < static_cast<long>(built_kernels().size()); ++k)
+    for (long k = 0; k < kernel_count(true); ++k)
         for (long p = 0; p < 3; ++p)
             b->Args({k, p});
 }
 
-void sizes_moduli_kernels(benchmark::internal::Benchmark *b) {
+template <bool with_proxy> void sizes_moduli_kernels(benchmark::internal::Benchmark *b) {
     b->ArgNames({"n", "p", "kernel"});
     for (long p = 0; p < 3; ++p)
         for (long n : {1000, 5000, 20000})
-            for (long k = 0; k < static_cast<long>(built_kernels().size()); ++k)
+            for (long k = 0; k < kernel_count(with_proxy); ++k)
                 b->Args({n, p, k});
     b->UseManualTime()->Unit(benchmark::kMillisecond);
 }
@@ -285,7 +330,7 @@ void small_sizes_moduli_kernels(benchmark::internal::Benchmark *b) {
     b->ArgNames({"n", "p", "kernel"});
     for (long p = 0; p < 3; ++p)
         for (long n : {100, 300, 1000, 5000})
-            for (long k = 0; k < static_cast<long>(built_kernels().size()); ++k)
+            for (long k = 0; k < kernel_count(true); ++k)
                 b->Args({n, p, k});
     b->UseManualTime()->Unit(benchmark::kMicrosecond);
 }
@@ -293,7 +338,7 @@ void small_sizes_moduli_kernels(benchmark::internal::Benchmark *b) {
 } // namespace
 
 BENCHMARK(KernelRow)->Apply(kernels_and_moduli)->Iterations(1);
-BENCHMARK(WordEuklidCeiling)->Apply(sizes_moduli_kernels);
+BENCHMARK(WordEuklidCeiling)->Apply(sizes_moduli_kernels<true>);
 BENCHMARK(DivisionFixedCost)
     ->ArgNames({"p", "n"})
     ->Args({0, 1000})
@@ -301,7 +346,7 @@ BENCHMARK(DivisionFixedCost)
     ->Args({2, 1000});
 BENCHMARK(ShoupMultiplier)->ArgName("p")->DenseRange(0, 2)->UseManualTime();
 BENCHMARK(HiddenInverse)->Apply(small_sizes_moduli_kernels);
-BENCHMARK(WordEuklidVsPlainGCD)->Apply(sizes_moduli_kernels);
+BENCHMARK(WordEuklidVsPlainGCD)->Apply(sizes_moduli_kernels<false>);
 #if defined(POLYGCD_HAVE_FLINT)
-BENCHMARK(WordEuklidVsFlint)->Apply(sizes_moduli_kernels);
+BENCHMARK(WordEuklidVsFlint)->Apply(sizes_moduli_kernels<false>);
 #endif
