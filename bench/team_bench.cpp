@@ -1,10 +1,16 @@
 // The row update of a division alone and shared by a team of two, by row
 // length: where sharing starts to pay is Team::default_split_from. Wall
-// time, for the point of a team is the wall.
+// time, for the point of a team is the wall. kernel:0 is the kernel euklid
+// takes for p here; kernel:1, where it is built, the AVX2 stand-in for a
+// 512-bit kernel's speed (avx2_proxy.h).
 #include "euklid.h"
 #include "kernel.h"
 #include "team.h"
 #include "wordmod.h"
+
+#if defined(POLYGCD_AVX2_PROXY)
+#include "avx2_proxy.h"
+#endif
 
 #include <benchmark/benchmark.h>
 
@@ -34,8 +40,20 @@ void TeamRow(benchmark::State &state) {
         c = rng() % p;
     normalize(a);
     normalize(b);
+    const Kernel *chosen = &kernel_for_modulus(p);
+    if (state.range(1) == 1) {
+#if defined(POLYGCD_AVX2_PROXY)
+        chosen = __builtin_cpu_supports("avx2") ? &avx2_proxy_kernel : nullptr;
+#else
+        chosen = nullptr;
+#endif
+    }
+    if (chosen == nullptr) {
+        state.SkipWithError("this processor cannot run the kernel");
+        return;
+    }
+    const Kernel &k = *chosen;
     Team two(1, 1);
-    const Kernel &k = kernel_for_modulus(p);
     double alone = 0, shared = 0;
     for (auto _ : state) {
         WordPoly x, y;
@@ -60,12 +78,7 @@ void TeamRow(benchmark::State &state) {
 } // namespace
 
 BENCHMARK(TeamRow)
-    ->ArgName("n")
-    ->Arg(1000)
-    ->Arg(2000)
-    ->Arg(4000)
-    ->Arg(8000)
-    ->Arg(16000)
-    ->Arg(32000)
+    ->ArgNames({"n", "kernel"})
+    ->ArgsProduct({{1000, 2000, 4000, 8000, 16000, 32000}, {0, 1}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
