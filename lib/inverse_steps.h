@@ -11,9 +11,9 @@
 namespace polygcd {
 
 // The last two remainders of the sequence that starts at (p, a), and their
-// coefficients of a, kept as magnitudes: the signs of the coefficients
-// alternate, the first remainder's being positive after an odd number of
-// steps. Every magnitude stays at most p, so nothing overflows.
+// coefficients of a, kept as magnitudes because the signs alternate: r0's
+// coefficient is +t0 after an odd number of steps, -t0 after an even one.
+// Every magnitude stays at most p, so nothing overflows.
 struct InverseSteps {
     std::uint64_t r0, r1;
     std::uint64_t t0, t1;

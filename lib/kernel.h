@@ -15,9 +15,9 @@ namespace polygcd {
 //   submul:  r[i] = r[i] - q * b[i]                     for i < n
 //   submul2: r[i] = r[i] - q1 * b1[i] - q0 * b0[i]      for i < n
 // submul2 takes two quotient coefficients in one pass over r. Given inverse
-// (inverse_steps.h), it also takes steps of that inverse as it goes, a few
-// vectors apart, so that their waits hide behind the row's work; it may
-// leave steps to take.
+// (inverse_steps.h), it also takes steps of that inverse as it goes (every
+// second vector; every second residue in the scalar kernel), so that their
+// waits hide behind the row's work; a short row leaves steps to take.
 struct InverseSteps;
 
 struct Kernel {

@@ -43,6 +43,7 @@ struct Reciprocal {
     std::uint64_t inv; // floor((2^128 - 1) / d) - 2^64
 };
 
+// For p >= 1.
 inline Reciprocal reciprocal(std::uint64_t p) {
     const int shift = __builtin_clzll(p);
     const std::uint64_t d = p << shift;
@@ -57,8 +58,8 @@ inline std::uint64_t divide(std::uint64_t &rem, std::uint64_t hi, std::uint64_t 
     auto q = static_cast<std::uint64_t>(t >> 64);
     const auto q_low = static_cast<std::uint64_t>(t);
     std::uint64_t remainder = lo - q * r.d;
-    // One too many about half the time: corrected without a branch. One too
-    // few is rare.
+    // One too many often, and unpredictably: corrected without a branch. One
+    // too few is rare.
     const std::uint64_t over = -static_cast<std::uint64_t>(remainder > q_low);
     q += over;
     remainder += over & r.d;

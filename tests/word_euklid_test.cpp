@@ -275,11 +275,13 @@ TEST(Kernels, RowsTakingStepsOfAnInverseAreTheRowsWithout) {
                 if (n == 2000) {
                     EXPECT_TRUE(done(steps));
                 }
-                std::uint64_t x = 0, y = 0;
-                const bool found = inv_mod(y, a, p);
-                ASSERT_EQ(finish(x, steps, p), found);
-                if (found) {
-                    EXPECT_EQ(x, y);
+                std::uint64_t x = 0;
+                const bool invertible = IsOne(GCD(conv<ZZ>(static_cast<unsigned long>(a)),
+                                                  conv<ZZ>(static_cast<unsigned long>(p))));
+                ASSERT_EQ(finish(x, steps, p), invertible);
+                if (invertible) {
+                    EXPECT_LT(x, p);
+                    EXPECT_EQ(mul_mod(x, a, p), 1U);
                 }
             }
         }
