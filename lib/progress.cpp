@@ -79,12 +79,15 @@ void show_progress(const std::string &line) {
         return;
     last_update = now;
     handle_stop_signals();
+    // Marked as shown before it is written: a signal that comes as soon as
+    // the line appears must find it marked, or the line stays on the
+    // terminal after the program has ended.
+    shown = 1;
     // Back to the start of the line, the text, then erase what an older,
     // longer line left.
     const std::string text = line.substr(0, line_width());
     std::fprintf(stderr, "\r%s\033[K", text.c_str());
     std::fflush(stderr);
-    shown = 1;
 }
 
 namespace {
