@@ -3,13 +3,12 @@
 // zz_pX (PlainGCD), side by side; and against the ceiling, the cost of its
 // (n - 1)^2 multiply-subtracts at the kernel's speed on a row that stays in
 // the first-level cache.
-#include "compare.h"
-#if defined(POLYGCD_AVX2_PROXY)
 #include "avx2_proxy.h"
-#endif
+#include "compare.h"
 #include "euklid.h"
 #include "inverse_steps.h"
 #include "kernel.h"
+#include "word_pairs.h"
 #include "wordmod.h"
 
 #include <NTL/lzz_pX.h>
@@ -37,15 +36,13 @@ constexpr std::uint64_t moduli[] = {2147483647, (std::uint64_t{1} << 60) - 93,
 // lacks is skipped.
 const Kernel *kernel_or_skip(benchmark::State &state, long index) {
     const auto &kernels = built_kernels();
-    const Kernel *k = index < static_cast<long>(kernels.size()) ? kernels[index] : nullptr;
-    bool runs = k != nullptr && find_kernel(k->name) != nullptr;
-#if defined(POLYGCD_AVX2_PROXY)
-    if (index == static_cast<long>(kernels.size())) {
-        k = &avx2_proxy_kernel;
-        runs = __builtin_cpu_supports("avx2");
-    }
-#endif
-    if (!runs) {
+    const auto built = static_cast<long>(kernels.size());
+    const Kernel *k = nullptr;
+    if (index < built && find_kernel(kernels[index]->name) != nullptr)
+        k = kernels[index];
+    else if (index == built)
+        k = runnable_avx2_proxy();
+    if (k == nullptr) {
         state.SkipWithError("this processor cannot run the kernel");
         return nullptr;
     }
@@ -53,14 +50,7 @@ const Kernel *kernel_or_skip(benchmark::State &state, long index) {
     return k;
 }
 
-bool is_proxy(const Kernel *k) {
-#if defined(POLYGCD_AVX2_PROXY)
-    return k == &avx2_proxy_kernel;
-#else
-    (void)k;
-    return false;
-#endif
-}
+bool is_proxy(const Kernel *k) { return k != nullptr && k == runnable_avx2_proxy(); }
 
 // How many kernels a benchmark family runs: the built ones, and the
 // stand-in where it is built and the family wants it.
@@ -98,15 +88,8 @@ WordCase word_case(benchmark::State &state) {
 }
 
 std::pair<WordPoly, WordPoly> random_pair(long n, std::uint64_t p) {
-    std::mt19937_64 rng(static_cast<std::uint64_t>(n) * 31 + p);
-    WordPoly a(static_cast<std::size_t>(n)), b(static_cast<std::size_t>(n));
-    for (auto &c : a)
-        c = rng() % p;
-    for (auto &c : b)
-        c = rng() % p;
-    normalize(a);
-    normalize(b);
-    return {a, b};
+    const auto length = static_cast<std::size_t>(n);
+    return random_word_pair(length, length, static_cast<std::uint64_t>(n) * 31 + p, p);
 }
 
 // Seconds per multiply-subtract of k's fused row update on a 512-word row.
@@ -336,6 +319,14 @@ void small_sizes_moduli_kernels(benchmark::internal::Benchmark *b) {
 }
 
 } // namespace
+
+const Kernel *runnable_avx2_proxy() {
+#if defined(POLYGCD_AVX2_PROXY)
+    return __builtin_cpu_supports("avx2") ? &avx2_proxy_kernel : nullptr;
+#else
+    return nullptr;
+#endif
+}
 
 BENCHMARK(KernelRow)->Apply(kernels_and_moduli)->Iterations(1);
 BENCHMARK(WordEuklidCeiling)->Apply(sizes_moduli_kernels<true>);

@@ -3,19 +3,15 @@
 // time, for the point of a team is the wall. kernel:0 is the kernel euklid
 // takes for p here; kernel:1, where it is built, the AVX2 stand-in for a
 // 512-bit kernel's speed (avx2_proxy.h).
+#include "avx2_proxy.h"
 #include "euklid.h"
 #include "kernel.h"
 #include "team.h"
-#include "wordmod.h"
-
-#if defined(POLYGCD_AVX2_PROXY)
-#include "avx2_proxy.h"
-#endif
+#include "word_pairs.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <random>
 
 using namespace polygcd;
 
@@ -32,22 +28,10 @@ double wall_seconds() {
 // every division of their sequence updates a row of about n coefficients.
 void TeamRow(benchmark::State &state) {
     const long n = state.range(0);
-    std::mt19937_64 rng(static_cast<std::uint64_t>(n));
-    WordPoly a(static_cast<std::size_t>(n) + 1), b(static_cast<std::size_t>(n));
-    for (auto &c : a)
-        c = rng() % p;
-    for (auto &c : b)
-        c = rng() % p;
-    normalize(a);
-    normalize(b);
-    const Kernel *chosen = &kernel_for_modulus(p);
-    if (state.range(1) == 1) {
-#if defined(POLYGCD_AVX2_PROXY)
-        chosen = __builtin_cpu_supports("avx2") ? &avx2_proxy_kernel : nullptr;
-#else
-        chosen = nullptr;
-#endif
-    }
+    const auto [a, b] =
+        random_word_pair(static_cast<std::size_t>(n) + 1, static_cast<std::size_t>(n),
+                         static_cast<std::uint64_t>(n), p);
+    const Kernel *chosen = state.range(1) == 1 ? runnable_avx2_proxy() : &kernel_for_modulus(p);
     if (chosen == nullptr) {
         state.SkipWithError("this processor cannot run the kernel");
         return;
