@@ -2,16 +2,16 @@
 // from standard input (or a file) and prints their greatest common divisor
 // twice: first the library's monic GCD, then the unnormalised result of
 // euklid.
-#include "euklid.h"
-#include "failure.h"
-#include "fdbuf.h"
-#include "kernel.h"
-#include "library_gcd.h"
-#include "polytext.h"
-#include "progress.h"
-#include "team.h"
-#include "wide_euklid.h"
-#include "wordpoly.h"
+#include "euklid/euklid.h"
+#include "process/failure.h"
+#include "process/fdbuf.h"
+#include "kernels/kernel.h"
+#include "compare/library_gcd.h"
+#include "text/polytext.h"
+#include "process/progress.h"
+#include "process/team.h"
+#include "euklid/multiword_euklid.h"
+#include "word/wordpoly.h"
 
 #include <NTL/ZZ_p.h>
 #include <NTL/version.h>

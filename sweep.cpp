@@ -2,16 +2,16 @@
 // sizes MEZ1, MEZ1 + KROK, ... up to MEZ2, OPAK times each, and prints the
 // table that mereni writes; optionally plots it. With --compare it times all
 // three computations that polygcd compares.
-#include "comparison.h"
-#include "failure.h"
-#include "fit.h"
-#include "kernel.h"
-#include "library_gcd.h"
-#include "mereni.h"
-#include "plot.h"
-#include "progress.h"
-#include "wide_euklid.h"
-#include "wide_kernel.h"
+#include "sweep/computations.h"
+#include "process/failure.h"
+#include "sweep/fit.h"
+#include "kernels/kernel.h"
+#include "compare/library_gcd.h"
+#include "sweep/mereni.h"
+#include "sweep/plot.h"
+#include "process/progress.h"
+#include "euklid/multiword_euklid.h"
+#include "kernels/multiword_kernel.h"
 
 #include <NTL/ZZ_p.h>
 #include <NTL/version.h>

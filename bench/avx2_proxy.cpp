@@ -8,7 +8,7 @@
 // row go to the scalar kernel, so that no inline code of the library is
 // compiled here for AVX2.
 #include "avx2_proxy.h"
-#include "inverse_steps.h"
+#include "word/inverse_steps.h"
 
 #include <immintrin.h>
 

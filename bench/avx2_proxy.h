@@ -1,7 +1,7 @@
 // The benchmarks' stand-in for a 512-bit kernel's speed (avx2_proxy.cpp).
 #pragma once
 
-#include "kernel.h"
+#include "kernels/kernel.h"
 
 // Exact for p < 2^32; built on x86-64 only (POLYGCD_AVX2_PROXY), and runs
 // only where the processor has AVX2.

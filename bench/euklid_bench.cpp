@@ -2,7 +2,7 @@
 // against the library's classical Euclid on ZZ_pX (PlainGCD) and its fast
 // GCD, and the growth of euklid and GCD with the size.
 #include "compare.h"
-#include "euklid.h"
+#include "euklid/euklid.h"
 
 #include <NTL/ZZ_pX.h>
 #include <benchmark/benchmark.h>

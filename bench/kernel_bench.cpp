@@ -5,11 +5,11 @@
 // the first-level cache.
 #include "avx2_proxy.h"
 #include "compare.h"
-#include "euklid.h"
-#include "inverse_steps.h"
-#include "kernel.h"
+#include "euklid/euklid.h"
+#include "word/inverse_steps.h"
+#include "kernels/kernel.h"
 #include "word_pairs.h"
-#include "wordmod.h"
+#include "word/wordmod.h"
 
 #include <NTL/lzz_pX.h>
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
 // The program's polynomial reader against the library's stream input.
 #include "compare.h"
-#include "polytext.h"
+#include "text/polytext.h"
 
 #include <NTL/ZZ_pX.h>
 #include <benchmark/benchmark.h>

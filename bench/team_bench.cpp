@@ -4,9 +4,9 @@
 // takes for p here; kernel:1, where it is built, the AVX2 stand-in for a
 // 512-bit kernel's speed (avx2_proxy.h).
 #include "avx2_proxy.h"
-#include "euklid.h"
-#include "kernel.h"
-#include "team.h"
+#include "euklid/euklid.h"
+#include "kernels/kernel.h"
+#include "process/team.h"
 #include "word_pairs.h"
 
 #include <benchmark/benchmark.h>

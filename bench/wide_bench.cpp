@@ -3,8 +3,8 @@
 // NTL's (PlainGCD on ZZ_pX), side by side, at 127, 255, 521 and 1024 bits;
 // the times include the conversions at the edges, as polygcd's do.
 #include "compare.h"
-#include "wide_euklid.h"
-#include "wide_kernel.h"
+#include "euklid/multiword_euklid.h"
+#include "kernels/multiword_kernel.h"
 
 #include <NTL/ZZ_pX.h>
 #include <benchmark/benchmark.h>

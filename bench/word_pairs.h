@@ -1,7 +1,7 @@
 // Seeded random inputs for the benchmarks of euklid on words.
 #pragma once
 
-#include "wordpoly.h"
+#include "word/wordpoly.h"
 
 #include <cstddef>
 #include <cstdint>

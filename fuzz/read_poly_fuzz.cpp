@@ -4,8 +4,8 @@
 // and including its "]", or one of the reader's two errors; under a
 // word-size modulus, reading into words (as polygcd does) must agree. The
 // whole input is also read as a modulus, against a stream's reading of a long.
-#include "membuf.h"
-#include "polytext.h"
+#include "support/membuf.h"
+#include "text/polytext.h"
 
 #include <NTL/ZZ_pX.h>
 

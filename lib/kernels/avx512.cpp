@@ -1,7 +1,7 @@
 // The AVX-512 F/DQ kernel: eight residues per instruction. Compiled with
 // -mavx512f -mavx512dq and run only where the processor reports both.
-#include "kernel.h"
-#include "rows512.h"
+#include "kernels/kernel.h"
+#include "kernels/rows512.h"
 
 namespace polygcd {
 

@@ -1,8 +1,8 @@
 // The AVX-512 IFMA kernel, for p < 2^50: Shoup's multiplication on 52-bit
 // limbs with vpmadd52lo/hi. Compiled with -mavx512f -mavx512ifma and run only
 // where the processor reports both.
-#include "kernel.h"
-#include "rows512.h"
+#include "kernels/kernel.h"
+#include "kernels/rows512.h"
 
 namespace polygcd {
 

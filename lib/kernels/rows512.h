@@ -12,12 +12,12 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 #if defined(POLYGCD_SIMD_MODEL)
-#include "simd_model.h"
+#include "kernels/simd_model.h"
 #else
 #include <immintrin.h>
 #endif
 
-#include "inverse_steps.h"
+#include "word/inverse_steps.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The portable kernel: any 64-bit compiler with unsigned __int128.
-#include "inverse_steps.h"
-#include "kernel.h"
-#include "wordmod.h"
+#include "word/inverse_steps.h"
+#include "kernels/kernel.h"
+#include "word/wordmod.h"
 
 namespace polygcd {
 

@@ -1,0 +1,115 @@
+#include "kernels/kernel.h"
+#include "process/failure.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace polygcd {
+
+namespace {
+
+bool runnable(const Kernel &k) {
+#if defined(POLYGCD_X86_KERNELS)
+    // __builtin_cpu_supports also checks that the system saves the vector
+    // registers, so a feature the kernel of the system disabled counts as absent.
+    if (&k == &avx512_kernel)
+        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq");
+    if (&k == &ifma_kernel)
+        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512ifma");
+#endif
+    return &k == &scalar_kernel;
+}
+
+// The fastest runnable kernel exact for p < 2^bits.
+const Kernel &fastest(int bits) { return fastest_for(bits, runnable_kernels()); }
+
+bool forced_kernel() {
+    const char *forced = std::getenv("POLYGCD_KERNEL");
+    return forced != nullptr && *forced != '\0';
+}
+
+const Kernel &choose_kernel() {
+    const char *forced = std::getenv("POLYGCD_KERNEL");
+    if (!forced_kernel())
+        return fastest(32);
+    const std::string name = forced;
+    if (const Kernel *k = find_kernel(name))
+        return *k;
+    for (const Kernel *k : built_kernels())
+        if (name == k->name)
+            fail(("POLYGCD_KERNEL: this processor cannot run the " + name + " kernel").c_str());
+    std::string names;
+    for (const Kernel *k : built_kernels())
+        names += std::string(names.empty() ? "" : ", ") + k->name;
+    fail(printable_text("POLYGCD_KERNEL: unknown kernel '" + name + "' (built: " + names + ")")
+             .c_str());
+}
+
+int bit_length(std::uint64_t p) {
+    int bits = 0;
+    for (; p != 0; p >>= 1)
+        ++bits;
+    return bits;
+}
+
+} // namespace
+
+const std::vector<const Kernel *> &built_kernels() {
+#if defined(POLYGCD_X86_KERNELS)
+    static const std::vector<const Kernel *> kernels = {&scalar_kernel, &avx512_kernel,
+                                                        &ifma_kernel};
+#else
+    static const std::vector<const Kernel *> kernels = {&scalar_kernel};
+#endif
+    return kernels;
+}
+
+std::vector<const Kernel *> runnable_kernels() {
+    std::vector<const Kernel *> kernels;
+    for (const Kernel *k : built_kernels())
+        if (runnable(*k))
+            kernels.push_back(k);
+    return kernels;
+}
+
+const Kernel *find_kernel(const std::string &name) {
+    for (const Kernel *k : built_kernels())
+        if (name == k->name && runnable(*k))
+            return k;
+    return nullptr;
+}
+
+const Kernel &current_kernel() {
+    static const Kernel &chosen = choose_kernel();
+    return chosen;
+}
+
+const Kernel &fastest_for(int bits, const std::vector<const Kernel *> &kernels) {
+    std::vector<const Kernel *> order = {&scalar_kernel};
+#if defined(POLYGCD_X86_KERNELS)
+    if (bits <= 32)
+        order = {&avx512_kernel, &ifma_kernel, &scalar_kernel};
+    else
+        order = {&ifma_kernel, &avx512_kernel, &scalar_kernel};
+#endif
+    for (const Kernel *k : order)
+        if (k->max_modulus_bits >= bits &&
+            std::find(kernels.begin(), kernels.end(), k) != kernels.end())
+            return *k;
+    return scalar_kernel;
+}
+
+const Kernel &kernel_for_modulus(std::uint64_t p) {
+    static const bool forced = forced_kernel();
+    if (forced)
+        return kernel_for(current_kernel(), p);
+    return fastest(bit_length(p));
+}
+
+const Kernel &kernel_for(const Kernel &k, std::uint64_t p) {
+    const int bits = bit_length(p);
+    // p < 2^max_modulus_bits
+    return bits <= k.max_modulus_bits ? k : fastest(bits);
+}
+
+} // namespace polygcd

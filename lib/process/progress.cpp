@@ -1,0 +1,137 @@
+#include "process/progress.h"
+
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace polygcd {
+
+namespace {
+
+using clock = std::chrono::steady_clock;
+
+// The state of standard error's one status line, which the thread of
+// euklid may update while another prints: all under one lock. shown is
+// read by the signal handler too; ended stops all further lines.
+std::mutex line_lock;
+volatile std::sig_atomic_t shown = 0;
+bool ended = false;
+clock::time_point last_update;
+
+constexpr char erase[] = "\r\033[K";
+
+bool on_terminal() {
+    static const bool terminal = isatty(2) == 1;
+    return terminal;
+}
+
+// SIGINT or SIGTERM while the line is shown: erase it, then end as the
+// signal would have. Only async-signal-safe calls.
+void on_stop_signal(int sig) {
+    if (shown)
+        (void)!write(2, erase, sizeof erase - 1);
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
+// The handlers go in with the first line shown; a signal ignored by whoever
+// started the program stays ignored.
+void handle_stop_signals() {
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    for (int sig : {SIGINT, SIGTERM}) {
+        struct sigaction old = {};
+        sigaction(sig, nullptr, &old);
+        if (old.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction sa = {};
+        sa.sa_handler = on_stop_signal;
+        sigemptyset(&sa.sa_mask);
+        sigaction(sig, &sa, nullptr);
+    }
+}
+
+// Columns a line may take: one less than the terminal's width, so that the
+// cursor never wraps to a row the next rewrite would not reach.
+std::size_t line_width() {
+    winsize ws = {};
+    const unsigned columns = ioctl(2, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 ? ws.ws_col : 80;
+    return columns - 1;
+}
+
+} // namespace
+
+void show_progress(const std::string &line) {
+    if (!on_terminal())
+        return;
+    const std::lock_guard<std::mutex> lock(line_lock);
+    if (ended)
+        return;
+    const clock::time_point now = clock::now();
+    if (shown && now - last_update < std::chrono::milliseconds(250))
+        return;
+    last_update = now;
+    handle_stop_signals();
+    // Marked as shown before it is written: a signal that comes as soon as
+    // the line appears must find it marked, or the line stays on the
+    // terminal after the program has ended.
+    shown = 1;
+    // Back to the start of the line, the text, then erase what an older,
+    // longer line left.
+    const std::string text = line.substr(0, line_width());
+    std::fprintf(stderr, "\r%s\033[K", text.c_str());
+    std::fflush(stderr);
+}
+
+namespace {
+
+void erase_line() {
+    if (!shown)
+        return;
+    std::fputs(erase, stderr);
+    std::fflush(stderr);
+    shown = 0;
+}
+
+} // namespace
+
+void clear_progress() {
+    const std::lock_guard<std::mutex> lock(line_lock);
+    erase_line();
+}
+
+void end_progress() {
+    const std::lock_guard<std::mutex> lock(line_lock);
+    erase_line();
+    ended = true;
+}
+
+double progress_delay() {
+    static const double delay = [] {
+        const char *text = std::getenv("POLYGCD_PROGRESS_DELAY");
+        char *end = nullptr;
+        const double d = text != nullptr ? std::strtod(text, &end) : 1;
+        return text != nullptr && (end == text || *end != '\0' || !(d >= 0)) ? 1 : d;
+    }();
+    return delay;
+}
+
+std::string duration_text(double seconds) {
+    if (!(seconds <= longest_duration)) // NaN too
+        return "over 1000000 h";
+    const long s = seconds > 0 ? std::lround(seconds) : 0;
+    if (s < 60)
+        return std::to_string(s) + " s";
+    if (s < 3600)
+        return std::to_string(s / 60) + " min " + std::to_string(s % 60) + " s";
+    return std::to_string(s / 3600) + " h " + std::to_string(s % 3600 / 60) + " min";
+}
+
+} // namespace polygcd

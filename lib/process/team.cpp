@@ -1,0 +1,142 @@
+#include "process/team.h"
+
+#include <sched.h>
+
+namespace polygcd {
+
+namespace {
+
+// How long a waiting thread spins before it sleeps: about the time of a
+// row of a few thousand coefficients, so that between the divisions of a
+// long sequence nobody sleeps, and an idle team costs nothing.
+constexpr int spins = 4000;
+
+inline void pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
+} // namespace
+
+Team::Team(unsigned workers, std::size_t split_from)
+    : split_from_(split_from), worker_count_(workers) {
+    workers_.reserve(workers);
+    for (unsigned i = 0; i < workers; ++i)
+        workers_.emplace_back([this, i] { serve(i + 1, 0); });
+}
+
+Team::~Team() {
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+        dismissed_ = true;
+    }
+    job_posted_.notify_all();
+    for (std::thread &t : workers_)
+        t.join();
+}
+
+unsigned Team::size() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return 1 + worker_count_ + joined_;
+}
+
+void Team::run(Work work, const void *job) {
+    unsigned parts = 1;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        parts = 1 + worker_count_ + joined_;
+        work_ = work;
+        job_ = job;
+        parts_ = parts;
+        pending_ = static_cast<int>(parts) - 1;
+        ++generation_;
+        if (sleepers_ > 0)
+            job_posted_.notify_all();
+    }
+    work(job, 0, parts);
+    for (int i = 0; i < spins && pending_ != 0; ++i)
+        pause();
+    if (pending_ != 0) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        owner_sleeping_ = true;
+        job_done_.wait(lock, [this] { return pending_ == 0; });
+        owner_sleeping_ = false;
+    }
+}
+
+void Team::wait_for_job(std::uint64_t &seen, bool joiner) {
+    const auto woken = [&] { return generation_ != seen || stop_ || (joiner && dismissed_); };
+    for (int i = 0; i < spins && !woken(); ++i)
+        pause();
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!woken()) {
+        ++sleepers_;
+        job_posted_.wait(lock, woken);
+        --sleepers_;
+    }
+}
+
+void Team::serve(unsigned index, std::uint64_t seen) {
+    const bool joiner = index > worker_count_;
+    for (;;) {
+        wait_for_job(seen, joiner);
+        Work work = nullptr;
+        const void *job = nullptr;
+        unsigned parts = 0;
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            if (stop_ || (joiner && dismissed_))
+                return;
+            if (generation_ == seen)
+                continue;
+            seen = generation_;
+            work = work_;
+            job = job_;
+            parts = parts_;
+        }
+        if (index >= parts)
+            continue; // joined after the job was handed out
+        work(job, index, parts);
+        if (pending_.fetch_sub(1) == 1 && owner_sleeping_) {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            job_done_.notify_one();
+        }
+    }
+}
+
+void Team::join() {
+    std::uint64_t seen = 0;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (dismissed_)
+            return;
+        joined_ = 1;
+        seen = generation_;
+    }
+    serve(worker_count_ + 1, seen);
+    const std::lock_guard<std::mutex> lock(mutex_);
+    joined_ = 0;
+}
+
+void Team::dismiss() {
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        dismissed_ = true;
+    }
+    job_posted_.notify_all();
+}
+
+unsigned available_processors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0)
+        return 1;
+    const int n = CPU_COUNT(&set);
+    return n > 0 ? static_cast<unsigned>(n) : 1;
+}
+
+} // namespace polygcd

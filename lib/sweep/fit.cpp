@@ -1,0 +1,125 @@
+#include "sweep/fit.h"
+
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+namespace polygcd {
+
+namespace {
+
+bool usable(const SweepRow &row, std::size_t column, double resolution) {
+    return row.size > 0 && row.seconds[column] >= resolutions_needed * resolution;
+}
+
+std::string number(const char *format, double x) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, x);
+    return text;
+}
+
+} // namespace
+
+Fit fit_growth(const std::vector<SweepRow> &rows, std::size_t column, long opak,
+               double resolution) {
+    Fit fit;
+    // Least squares of y = log seconds per run against x = log size.
+    double sx = 0, sy = 0, sxx = 0, sxy = 0, syy = 0;
+    const double runs = opak > 0 ? static_cast<double>(opak) : 1;
+    for (const SweepRow &row : rows) {
+        if (!usable(row, column, resolution))
+            continue;
+        const double x = std::log(static_cast<double>(row.size));
+        const double y = std::log(row.seconds[column] / runs);
+        sx += x;
+        sy += y;
+        sxx += x * x;
+        sxy += x * y;
+        syy += y * y;
+        if (fit.rows == 0)
+            fit.first_size = row.size;
+        fit.last_size = row.size;
+        ++fit.rows;
+    }
+    const double n = static_cast<double>(fit.rows);
+    const double vx = sxx - sx * sx / n, vy = syy - sy * sy / n, cxy = sxy - sx * sy / n;
+    if (opak < 1 || fit.rows < 2 || !(vx > 0))
+        return fit; // not ok: rows says how many were usable
+    fit.ok = true;
+    fit.k = cxy / vx;
+    fit.c = std::exp((sy - fit.k * sx) / n);
+    // All points on the line (vy = 0) explain everything there is.
+    fit.r2 = vy > 0 ? cxy * cxy / (vx * vy) : 1;
+    return fit;
+}
+
+double clock_resolution() {
+    timespec t{};
+    const double tick = 1.0 / CLOCKS_PER_SEC;
+    if (clock_getres(CLOCK_PROCESS_CPUTIME_ID, &t) != 0)
+        return tick;
+    const double own = static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    return own > tick ? own : tick;
+}
+
+std::string fit_line(const std::string &name, const Fit &fit) {
+    if (!fit.ok)
+        return "# " + name + ": too fast to fit (" + std::to_string(fit.rows) +
+               (fit.rows == 1 ? " row" : " rows") +
+               " above the clock's resolution, 2 of distinct sizes needed)";
+    return "# " + name + ": seconds per run ~ " + number("%.3g", fit.c) + " * size^" +
+           number("%.2f", fit.k) + " (R^2 " + number("%.3f", fit.r2) + ", sizes " +
+           std::to_string(fit.first_size) + ".." + std::to_string(fit.last_size) + ", " +
+           std::to_string(fit.rows) + " rows)";
+}
+
+Crossover crossover(const std::vector<SweepRow> &rows, std::size_t fast, std::size_t slow) {
+    Crossover x;
+    if (rows.empty())
+        return x;
+    x.first_size = rows.front().size;
+    x.last_size = rows.back().size;
+    // lead > 0: fast is faster on that row.
+    const auto lead = [&](const SweepRow &row) { return row.seconds[slow] - row.seconds[fast]; };
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        const double before = lead(rows[i - 1]), after = lead(rows[i]);
+        if (before <= 0 && after > 0) {
+            x.kind = Crossover::at;
+            x.below = rows[i - 1].size;
+            x.above = rows[i].size;
+            x.size = static_cast<double>(x.below) +
+                     static_cast<double>(x.above - x.below) * (-before) / (after - before);
+            return x;
+        }
+    }
+    bool fast_somewhere = false, slow_somewhere = false;
+    for (const SweepRow &row : rows)
+        (lead(row) > 0 ? fast_somewhere : slow_somewhere) = true;
+    x.kind = !slow_somewhere   ? Crossover::fast_throughout
+             : !fast_somewhere ? Crossover::slow_throughout
+                               : Crossover::none;
+    return x;
+}
+
+std::string crossover_line(const std::string &fast, const std::string &slow, const Crossover &x) {
+    const std::string range =
+        "sizes " + std::to_string(x.first_size) + ".." + std::to_string(x.last_size);
+    switch (x.kind) {
+    case Crossover::at:
+        return "# crossover: " + fast + " is faster than " + slow + " from size " +
+               number("%.0f", x.size) + " (between rows " + std::to_string(x.below) + " and " +
+               std::to_string(x.above) + ")";
+    case Crossover::fast_throughout:
+        return "# crossover: none in " + range + " (" + fast + " is faster throughout)";
+    case Crossover::slow_throughout:
+        return "# crossover: none in " + range + " (" + slow + " is faster throughout)";
+    case Crossover::none:
+        return "# crossover: none in " + range + " (" + fast + " is faster only before " + slow +
+               ")";
+    case Crossover::no_rows:
+        break;
+    }
+    return "# crossover: none (no rows)";
+}
+
+} // namespace polygcd

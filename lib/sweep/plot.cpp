@@ -1,0 +1,475 @@
+#include "sweep/plot.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <iomanip>
+#include <poll.h>
+#include <spawn.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace polygcd {
+
+namespace {
+
+bool ends_with(const std::string &s, const char *suffix) {
+    const std::size_t n = std::strlen(suffix);
+    return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
+}
+
+std::string directory_of(const std::string &file) {
+    const std::size_t slash = file.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : file.substr(0, slash);
+}
+
+// A gnuplot string literal: single quotes, which take no escapes but a
+// doubled quote. Control characters, which would end the command, go.
+std::string quoted(const std::string &s) {
+    std::string q = "'";
+    for (char c : s) {
+        if (c == '\'')
+            q += "''";
+        else if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f)
+            q += c;
+    }
+    return q + "'";
+}
+
+// The whole script, data included as a datablock. The output is gnuplot's
+// standard output, its default. No "set encoding": without a locale gnuplot
+// would warn on it, and every text here is ASCII.
+std::string script(const Figure &figure, bool svg) {
+    std::ostringstream s;
+    s.precision(9);
+    if (svg)
+        s << "set terminal svg size 640,400 font 'sans,12' noenhanced background 'white'\n";
+    else
+        s << "set terminal pngcairo size 640,400 font 'sans,10' noenhanced\n";
+    s << "set title " << quoted(figure.title) << "\n"
+      << "set xlabel 'size (coefficients per polynomial)'\n"
+      << "set ylabel 'seconds'\n"
+      << "set grid\n";
+    // Times rise to the right; a logarithmic plot keeps its bottom right free.
+    if (figure.curves.size() > 1)
+        s << (figure.log ? "set key bottom right\n" : "set key top left\n");
+    else
+        s << "set key off\n";
+
+    // The ranges are set here: one size, or times that are all zero, would
+    // leave gnuplot an empty range and a warning.
+    const auto [min_size, max_size] = std::minmax_element(figure.sizes.begin(), figure.sizes.end());
+    double max_seconds = 0, min_positive = 0;
+    for (const Curve &c : figure.curves)
+        for (const std::vector<double> *times : {&c.seconds, &c.low, &c.high})
+            for (double t : *times) {
+                max_seconds = std::max(max_seconds, t);
+                if (t > 0 && (min_positive == 0 || t < min_positive))
+                    min_positive = t;
+            }
+    if (figure.log) {
+        s << "set logscale xy\n";
+        s << "set xrange [" << std::max(*min_size, 1L) / 1.25 << ":" << *max_size * 1.25 << "]\n";
+        if (min_positive == 0)
+            s << "set yrange [1e-7:1e-5]\n";
+        else
+            s << "set yrange [" << min_positive / 1.5 << ":" << max_seconds * 1.5 << "]\n";
+    } else {
+        if (*min_size == *max_size)
+            s << "set xrange [" << *min_size - 1 << ":" << *max_size + 1 << "]\n";
+        if (max_seconds == 0)
+            s << "set yrange [0:1e-6]\n";
+        else
+            s << "set yrange [0:*]\n";
+    }
+
+    if (figure.crossover > 0)
+        s << "set arrow from first " << figure.crossover << ", graph 0 to first "
+          << figure.crossover << ", graph 1 nohead dashtype 3 linecolor 'gray30'\n"
+          << "set label " << quoted("crossover " + std::to_string(std::lround(figure.crossover)))
+          << " at first " << figure.crossover << ", graph 0.95 offset 0.5, 0\n";
+
+    // A point that logarithmic axes cannot show is NaN, which gnuplot skips.
+    // Each curve takes a column, and two more for its error bars.
+    s << "$data << EOD\n";
+    for (std::size_t i = 0; i < figure.sizes.size(); ++i) {
+        const bool size_ok = !figure.log || figure.sizes[i] > 0;
+        const auto put = [&](double t) {
+            if (size_ok && (!figure.log || t > 0))
+                s << ' ' << t;
+            else
+                s << " NaN";
+        };
+        s << figure.sizes[i];
+        for (const Curve &c : figure.curves) {
+            put(c.seconds[i]);
+            if (!c.low.empty()) {
+                put(c.low[i]);
+                put(c.high[i]);
+            }
+        }
+        s << '\n';
+    }
+    s << "EOD\n";
+    s << "plot ";
+    std::size_t column = 2;
+    for (std::size_t k = 0; k < figure.curves.size(); ++k) {
+        const Curve &c = figure.curves[k];
+        const std::size_t color = k + 1;
+        s << (k ? ", " : "") << "$data using 1:" << column
+          << " with linespoints pointtype 7 pointsize 0.8 linewidth 1.5 linecolor " << color
+          << " title " << quoted(c.name);
+        if (!c.low.empty()) {
+            s << ", $data using 1:" << column << ':' << column + 1 << ':' << column + 2
+              << " with yerrorbars pointtype 0 linecolor " << color << " notitle";
+            column += 2;
+        }
+        if (c.fitted) {
+            std::ostringstream k_text;
+            k_text.precision(3);
+            k_text << std::fixed << std::setprecision(2) << c.fit_k;
+            s << ", " << c.fit_c << " * x**" << c.fit_k
+              << " with lines dashtype 2 linewidth 1 linecolor " << color << " title "
+              << quoted("fit: size^" + k_text.str());
+        }
+        ++column;
+    }
+    s << "\n";
+    return s.str();
+}
+
+// What a signal handler needs to clean up: the gnuplot child and the scratch
+// image. Set only while the handlers are installed, with the signals blocked.
+volatile pid_t plot_child = 0;
+char plot_scratch[4096];
+volatile sig_atomic_t plot_scratch_set = 0;
+
+constexpr int stop_signals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Only async-signal-safe calls: stop gnuplot, remove the scratch file, then
+// end as the signal would have (it is raised again once this returns).
+void on_stop_signal(int sig) {
+    if (plot_child > 0)
+        kill(plot_child, SIGTERM);
+    if (plot_scratch_set)
+        unlink(plot_scratch);
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+// Installs the handlers for the life of a plot; they are restored after. A
+// signal that was ignored when the plot began (nohup, a background job of a
+// shell) stays ignored, here and in gnuplot.
+struct SignalGuard {
+    struct sigaction saved[3] = {};
+    struct sigaction saved_pipe = {};
+    SignalGuard() {
+        struct sigaction sa = {};
+        sa.sa_handler = on_stop_signal;
+        sigemptyset(&sa.sa_mask);
+        for (int i = 0; i < 3; ++i) {
+            sigaction(stop_signals[i], nullptr, &saved[i]);
+            if (saved[i].sa_handler != SIG_IGN)
+                sigaction(stop_signals[i], &sa, nullptr);
+        }
+        // gnuplot may die before it has read the whole script: that is a
+        // failed write (EPIPE), not the end of this program.
+        struct sigaction ignore = {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGPIPE, &ignore, &saved_pipe);
+    }
+    ~SignalGuard() {
+        sigset_t set = blocked();
+        sigprocmask(SIG_BLOCK, &set, nullptr);
+        plot_child = 0;
+        plot_scratch_set = 0;
+        for (int i = 0; i < 3; ++i)
+            sigaction(stop_signals[i], &saved[i], nullptr);
+        sigaction(SIGPIPE, &saved_pipe, nullptr);
+        sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    }
+    // The signals gnuplot starts with at their default: those not ignored
+    // when the plot began.
+    sigset_t child_defaults() const {
+        sigset_t set;
+        sigemptyset(&set);
+        for (int i = 0; i < 3; ++i)
+            if (saved[i].sa_handler != SIG_IGN)
+                sigaddset(&set, stop_signals[i]);
+        if (saved_pipe.sa_handler != SIG_IGN)
+            sigaddset(&set, SIGPIPE);
+        return set;
+    }
+    static sigset_t blocked() {
+        sigset_t set;
+        sigemptyset(&set);
+        for (int s : stop_signals)
+            sigaddset(&set, s);
+        return set;
+    }
+};
+
+// Runs with the stop signals blocked, so that a handler never sees half of
+// a change to what it cleans up.
+template <class F> auto with_signals_blocked(F f) {
+    const sigset_t set = SignalGuard::blocked();
+    sigset_t old;
+    sigprocmask(SIG_BLOCK, &set, &old);
+    auto result = f();
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+    return result;
+}
+
+bool write_all(int fd, const char *data, std::size_t n) {
+    while (n > 0) {
+        const ssize_t w = write(fd, data, n);
+        if (w < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += w;
+        n -= static_cast<std::size_t>(w);
+    }
+    return true;
+}
+
+struct Pipe {
+    int fd[2] = {-1, -1};
+    ~Pipe() {
+        for (int f : fd)
+            if (f >= 0)
+                close(f);
+    }
+    void close_end(int i) {
+        if (fd[i] >= 0)
+            close(fd[i]);
+        fd[i] = -1;
+    }
+};
+
+std::string trimmed(const std::string &line) {
+    const std::size_t start = line.find_first_not_of(" \t\r");
+    if (start == std::string::npos)
+        return "";
+    return line.substr(start, line.find_last_not_of(" \t\r") + 1 - start);
+}
+
+// The line of gnuplot's complaints that says why it failed, for a one-line
+// message: its first error ("line N: ..." but not "line N: warning: ..."),
+// otherwise its first line. Warnings and their details may come before it.
+std::string error_line(const std::string &text) {
+    std::string first;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        line = trimmed(line);
+        if (line.empty())
+            continue;
+        if (first.empty())
+            first = line;
+        const std::size_t colon = line.find(": ");
+        const bool numbered = line.rfind("line ", 0) == 0 && colon != std::string::npos &&
+                              colon > 5 && line.find_first_not_of("0123456789", 5) == colon;
+        if (numbered && line.compare(colon + 2, 8, "warning:") != 0)
+            return line;
+    }
+    return first;
+}
+
+// Runs gnuplot on the script and copies its standard output into out.
+// Returns "" or the reason it failed; write_error is set when the failure
+// was writing out (errno kept in it).
+std::string run_gnuplot(const std::string &text, int out, const SignalGuard &guard,
+                        int &write_error) {
+    Pipe in, image, errors;
+    if (pipe2(in.fd, O_CLOEXEC) != 0 || pipe2(image.fd, O_CLOEXEC) != 0 ||
+        pipe2(errors.fd, O_CLOEXEC) != 0)
+        return std::string("cannot run gnuplot: ") + std::strerror(errno);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in.fd[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, image.fd[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, errors.fd[1], 2);
+    // gnuplot starts with default signal handling, but for the signals
+    // ignored when the plot began, and nothing blocked.
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    const sigset_t defaults = guard.child_defaults();
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+    const char *argv[] = {"gnuplot", "--default-settings", nullptr};
+    const int spawned = with_signals_blocked([&] {
+        pid_t pid = 0;
+        const int e =
+            posix_spawnp(&pid, "gnuplot", &actions, &attr, const_cast<char **>(argv), environ);
+        if (e == 0)
+            plot_child = pid;
+        return e;
+    });
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    if (spawned != 0)
+        return std::string("cannot run gnuplot: ") + std::strerror(spawned);
+    const pid_t pid = plot_child;
+    in.close_end(0);
+    image.close_end(1);
+    errors.close_end(1);
+    fcntl(in.fd[1], F_SETFL, O_NONBLOCK);
+
+    // Feed the script, copy the image and gather the complaints at once, so
+    // that no pipe fills while gnuplot waits on another.
+    std::size_t fed = 0;
+    std::string complaints;
+    bool image_open = true, errors_open = true;
+    write_error = 0;
+    char buffer[1 << 16];
+    while (image_open || errors_open) {
+        pollfd fds[3];
+        nfds_t n = 0;
+        int image_at = -1, errors_at = -1, in_at = -1;
+        if (image_open) {
+            fds[n] = {image.fd[0], POLLIN, 0};
+            image_at = static_cast<int>(n++);
+        }
+        if (errors_open) {
+            fds[n] = {errors.fd[0], POLLIN, 0};
+            errors_at = static_cast<int>(n++);
+        }
+        if (in.fd[1] >= 0) {
+            fds[n] = {in.fd[1], POLLOUT, 0};
+            in_at = static_cast<int>(n++);
+        }
+        if (poll(fds, n, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        if (in_at >= 0 && fds[in_at].revents != 0) {
+            const ssize_t w = write(in.fd[1], text.data() + fed, text.size() - fed);
+            if (w > 0)
+                fed += static_cast<std::size_t>(w);
+            if ((w < 0 && errno != EAGAIN && errno != EINTR) || fed == text.size())
+                in.close_end(1); // all fed, or gnuplot has stopped reading
+        }
+        if (image_at >= 0 && fds[image_at].revents != 0) {
+            const ssize_t r = read(image.fd[0], buffer, sizeof buffer);
+            if (r > 0 && write_error == 0 && !write_all(out, buffer, static_cast<std::size_t>(r)))
+                write_error = errno;
+            if (r == 0 || (r < 0 && errno != EINTR))
+                image_open = false;
+            if (write_error != 0)
+                break;
+        }
+        if (errors_at >= 0 && fds[errors_at].revents != 0) {
+            const ssize_t r = read(errors.fd[0], buffer, sizeof buffer);
+            if (r > 0 && complaints.size() < (1 << 16))
+                complaints.append(buffer, static_cast<std::size_t>(r));
+            if (r == 0 || (r < 0 && errno != EINTR))
+                errors_open = false;
+        }
+    }
+    if (write_error != 0)
+        kill(pid, SIGTERM);
+    in.close_end(1);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    with_signals_blocked([] { return plot_child = 0; });
+    if (write_error != 0)
+        return "";
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        const std::string line = error_line(complaints);
+        if (!line.empty())
+            return "gnuplot failed: " + line;
+        if (WIFSIGNALED(status))
+            return "gnuplot failed: ended by signal " + std::to_string(WTERMSIG(status));
+        return "gnuplot failed: exit status " + std::to_string(WEXITSTATUS(status));
+    }
+    return "";
+}
+
+} // namespace
+
+bool plottable(const std::string &file) {
+    return ends_with(file, ".svg") || ends_with(file, ".png");
+}
+
+std::string plot(const Figure &figure, const std::string &file) {
+    if (!plottable(file))
+        return "the plot file must end in .svg or .png";
+    if (figure.sizes.empty())
+        return "nothing to plot";
+    const std::string text = script(figure, ends_with(file, ".svg"));
+
+    SignalGuard guard;
+    std::string scratch = directory_of(file) + "/.polygcd-plot-XXXXXX";
+    const int fd = with_signals_blocked([&] {
+        const int f = mkstemp(scratch.data());
+        if (f >= 0 && scratch.size() < sizeof plot_scratch) {
+            std::memcpy(plot_scratch, scratch.c_str(), scratch.size() + 1);
+            plot_scratch_set = 1;
+        }
+        return f;
+    });
+    if (fd < 0)
+        return "cannot write " + file + ": " + std::strerror(errno);
+    const auto drop_scratch = [&] {
+        with_signals_blocked([&] {
+            unlink(scratch.c_str());
+            return plot_scratch_set = 0;
+        });
+    };
+    const auto give_up = [&](const std::string &reason) {
+        close(fd);
+        drop_scratch();
+        return reason;
+    };
+    // A scratch file is private; the finished image gets the usual permissions.
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+
+    int write_error = 0;
+    const std::string failed = run_gnuplot(text, fd, guard, write_error);
+    if (write_error != 0)
+        return give_up("cannot write " + file + ": " + std::strerror(write_error));
+    if (!failed.empty())
+        return give_up(failed);
+    struct stat st = {};
+    if (fstat(fd, &st) == 0 && st.st_size == 0)
+        return give_up("gnuplot failed: it wrote no image");
+    // The image is complete only once the system has it: fsync and close
+    // report what a full disk deferred.
+    if (fsync(fd) != 0 && errno != EINVAL)
+        return give_up("cannot write " + file + ": " + std::strerror(errno));
+    const auto failed_write = [&](int error) {
+        drop_scratch();
+        return "cannot write " + file + ": " + std::strerror(error);
+    };
+    if (close(fd) != 0)
+        return failed_write(errno);
+    // Once renamed, the scratch file is the image: no handler may remove it.
+    int rename_error = 0;
+    with_signals_blocked([&] {
+        if (std::rename(scratch.c_str(), file.c_str()) == 0)
+            plot_scratch_set = 0;
+        else
+            rename_error = errno;
+        return 0;
+    });
+    return rename_error == 0 ? "" : failed_write(rename_error);
+}
+
+} // namespace polygcd

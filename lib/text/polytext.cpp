@@ -1,0 +1,190 @@
+#include "text/polytext.h"
+#include "word/wordmod.h"
+
+#include <gmp.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using namespace NTL;
+
+namespace polygcd {
+
+namespace {
+
+using traits = std::streambuf::traits_type;
+
+// White space as isspace sees it in the C locale; no byte outside ASCII.
+bool is_space(int c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool is_digit(int c) { return c >= '0' && c <= '9'; }
+
+int skip_space(std::streambuf &in) {
+    int c = in.sgetc();
+    while (is_space(c))
+        c = in.snextc();
+    return c;
+}
+
+// Digits are taken in chunks of up to 18, which fit a 64-bit word, and folded
+// into the residue r = (r * 10^k + chunk) mod p one chunk at a time, so a
+// numeral of any length costs time linear in its digits.
+constexpr int chunk_digits = 18;
+
+constexpr std::uint64_t pow10(int k) { return k == 0 ? 1 : 10 * pow10(k - 1); }
+
+// Reads up to chunk_digits digits; k is set to how many were read.
+std::uint64_t read_chunk(std::streambuf &in, int &k) {
+    std::uint64_t chunk = 0;
+    int d = in.sgetc();
+    for (k = 0; k < chunk_digits && is_digit(d); ++k, d = in.snextc())
+        chunk = chunk * 10 + static_cast<std::uint64_t>(d - '0');
+    return chunk;
+}
+
+// The residue of the numeral at in modulo a p below 2^64, where every product
+// stays below 2^128. The first digit is known to be there.
+std::uint64_t read_residue(std::streambuf &in, bool negative, std::uint64_t p) {
+    int k = 0;
+    std::uint64_t r = read_chunk(in, k) % p;
+    while (is_digit(in.sgetc())) {
+        const std::uint64_t chunk = read_chunk(in, k);
+        r = static_cast<std::uint64_t>((static_cast<uint128>(r) * pow10(k) + chunk) % p);
+    }
+    return negative && r != 0 ? p - r : r;
+}
+
+// The same for a larger p, through the library's integers.
+void read_residue(ZZ &r, std::streambuf &in, bool negative, const ZZ &p) {
+    clear(r);
+    ZZ chunk;
+    while (is_digit(in.sgetc())) {
+        int k = 0;
+        conv(chunk, static_cast<unsigned long>(read_chunk(in, k)));
+        mul(r, r, static_cast<unsigned long>(pow10(k)));
+        add(r, r, chunk);
+        rem(r, r, p);
+    }
+    if (negative && !IsZero(r))
+        sub(r, p, r);
+}
+
+} // namespace
+
+bool read_modulus(ZZ &p, std::streambuf &in) {
+    int c = skip_space(in);
+    const bool negative = c == '-';
+    if (c == '-' || c == '+')
+        c = in.snextc();
+    std::string digits;
+    for (; is_digit(c); c = in.snextc())
+        digits += static_cast<char>(c);
+    if (digits.empty())
+        return false;
+    if (digits.size() <= 18) {
+        conv(p, static_cast<long>(std::stoll(digits)));
+    } else {
+        // GMP's conversion is subquadratic; its limbs go to the library's
+        // integer as bytes.
+        mpz_t z;
+        mpz_init_set_str(z, digits.c_str(), 10);
+        std::vector<unsigned char> bytes((mpz_sizeinbase(z, 2) + 7) / 8);
+        std::size_t count = 0;
+        mpz_export(bytes.data(), &count, -1, 1, 0, 0, z);
+        mpz_clear(z);
+        ZZFromBytes(p, bytes.data(), static_cast<long>(count));
+    }
+    if (negative)
+        NTL::negate(p, p);
+    return true;
+}
+
+const char *message(ReadError e) {
+    switch (e) {
+    case ReadError::none:
+        return "";
+    case ReadError::bad_vector:
+        return "bad vector input";
+    case ReadError::bad_zz:
+        return "bad ZZ input";
+    }
+    return "";
+}
+
+namespace {
+
+// The bracketed list at in: "[", coefficients, "]". For each coefficient it
+// calls read_one(negative) with in at the coefficient's first digit.
+template <class ReadOne> ReadError read_list(std::streambuf &in, ReadOne read_one) {
+    if (skip_space(in) != '[')
+        return ReadError::bad_vector;
+    in.sbumpc();
+    for (;;) {
+        int c = skip_space(in);
+        if (c == traits::eof())
+            return ReadError::bad_vector;
+        if (c == ']')
+            break;
+        const bool negative = c == '-';
+        if (negative)
+            c = in.snextc();
+        if (!is_digit(c))
+            return ReadError::bad_zz;
+        read_one(negative);
+    }
+    in.sbumpc(); // the closing "]"
+    return ReadError::none;
+}
+
+} // namespace
+
+ReadError read_poly(WordPoly &x, std::streambuf &in, std::uint64_t p) {
+    // Residues are gathered in a vector of their own, so that x is left as
+    // it was on error.
+    WordPoly t;
+    const ReadError e =
+        read_list(in, [&](bool negative) { t.push_back(read_residue(in, negative, p)); });
+    if (e != ReadError::none)
+        return e;
+    normalize(t);
+    if (t.capacity() > t.size() + t.size() / 4)
+        t.shrink_to_fit();
+    swap(x, t);
+    return ReadError::none;
+}
+
+ReadError read_poly(ZZ_pX &x, std::streambuf &in) {
+    const ZZ &p = ZZ_p::modulus();
+    if (NumBits(p) <= 63) {
+        WordPoly words;
+        const ReadError e = read_poly(words, in, NTL::conv<unsigned long>(p));
+        if (e == ReadError::none)
+            conv(x, words);
+        return e;
+    }
+
+    // Residues are gathered first and stored once: growing the polynomial
+    // one coefficient at a time costs several times more.
+    std::vector<ZZ> wide;
+    const ReadError e = read_list(in, [&](bool negative) {
+        wide.emplace_back();
+        read_residue(wide.back(), in, negative, p);
+    });
+    if (e != ReadError::none)
+        return e;
+    ZZ_pX t;
+    t.rep.SetLength(static_cast<long>(wide.size()));
+    // The residues are reduced already, so they go into the coefficients as
+    // they are, through LoopHole, a back door into a ZZ_p that NTL declares
+    // but its manual does not document.
+    for (long i = 0; i < t.rep.length(); ++i)
+        swap(t.rep[i].LoopHole(), wide[static_cast<std::size_t>(i)]);
+    t.normalize();
+    swap(x, t);
+    return ReadError::none;
+}
+
+} // namespace polygcd

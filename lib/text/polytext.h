@@ -1,0 +1,42 @@
+// Reading polynomials over ZZ_p from their bracketed text form.
+#pragma once
+
+#include "word/wordpoly.h"
+
+#include <NTL/ZZ_pX.h>
+
+#include <cstdint>
+#include <streambuf>
+
+namespace polygcd {
+
+// Why a polynomial could not be read; none means it was. The reader returns
+// its errors as a value: its caller decides what a bad input means (polygcd
+// ends the run with the message, a test or the fuzzer looks at the value),
+// and the bytes not yet read stay in the buffer.
+enum class ReadError { none, bad_vector, bad_zz };
+
+// The one-line message for an error: "bad vector input" or "bad ZZ input".
+const char *message(ReadError e);
+
+// Reads the modulus at in as a stream reads a long, but of any length:
+// optional white space, an optional "+" or "-", then decimal digits, up to
+// the first byte that is not one, which stays in the buffer. Returns false,
+// with p left alone, when there are no digits. A numeral of n digits costs
+// GMP's conversion, near-linear in n.
+bool read_modulus(NTL::ZZ &p, std::streambuf &in);
+
+// Reads one polynomial from in, in the form
+//     [ c0 c1 ... cn ]
+// with optional white space (as isspace counts it in the C locale) before
+// "[" and around each coefficient. A coefficient is an optional "-" followed
+// at once by decimal digits, of any length; it is reduced to 0..p-1 modulo the
+// current modulus, in time linear in its digits. High zero coefficients are
+// dropped. Reading stops right after "]", leaving the rest in the buffer.
+// On error x is left as it was and the bytes read so far are consumed.
+ReadError read_poly(NTL::ZZ_pX &x, std::streambuf &in);
+
+// The same into words, modulo p (2 <= p < 2^63).
+ReadError read_poly(WordPoly &x, std::streambuf &in, std::uint64_t p);
+
+} // namespace polygcd

@@ -1,0 +1,50 @@
+#include "word/wordmod.h"
+#include "word/inverse_steps.h"
+
+namespace polygcd {
+
+bool inv_mod(std::uint64_t &x, std::uint64_t a, std::uint64_t p) {
+    InverseSteps steps = inverse_steps(a % p, p);
+    return finish(x, steps, p);
+}
+
+namespace {
+
+std::uint64_t pow_mod(std::uint64_t a, std::uint64_t e, std::uint64_t n) {
+    std::uint64_t r = 1;
+    for (a %= n; e != 0; e >>= 1, a = mul_mod(a, a, n))
+        if (e & 1)
+            r = mul_mod(r, a, n);
+    return r;
+}
+
+} // namespace
+
+bool is_prime(std::uint64_t n) {
+    constexpr std::uint64_t bases[] = {2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 31, 37};
+    if (n < 2)
+        return false;
+    for (std::uint64_t b : bases)
+        if (n % b == 0)
+            return n == b;
+    std::uint64_t d = n - 1;
+    int s = 0;
+    for (; d % 2 == 0; d /= 2)
+        ++s;
+    for (std::uint64_t b : bases) {
+        std::uint64_t x = pow_mod(b, d, n);
+        if (x == 1 || x == n - 1)
+            continue;
+        int i = 1;
+        for (; i < s; ++i) {
+            x = mul_mod(x, x, n);
+            if (x == n - 1)
+                break;
+        }
+        if (i == s)
+            return false;
+    }
+    return true;
+}
+
+} // namespace polygcd

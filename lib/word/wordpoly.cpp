@@ -1,0 +1,73 @@
+#include "word/wordpoly.h"
+
+#include <charconv>
+#include <sstream>
+
+using namespace NTL;
+
+namespace polygcd {
+
+void normalize(WordPoly &x) {
+    std::size_t n = x.size();
+    while (n > 0 && x[n - 1] == 0)
+        --n;
+    x.resize(n);
+}
+
+void conv(ZZ_pX &x, const WordPoly &a) {
+    ZZ_pX t;
+    t.rep.SetLength(static_cast<long>(a.size()));
+    // LoopHole, a back door into a ZZ_p that NTL declares but its manual does
+    // not document, sets the residue as it is: the words are reduced already.
+    for (long i = 0; i < t.rep.length(); ++i)
+        conv(t.rep[i].LoopHole(), static_cast<unsigned long>(a[static_cast<std::size_t>(i)]));
+    t.normalize();
+    swap(x, t);
+}
+
+void conv(WordPoly &x, const ZZ_pX &a) {
+    x.resize(static_cast<std::size_t>(a.rep.length()));
+    for (long i = 0; i < a.rep.length(); ++i)
+        x[static_cast<std::size_t>(i)] = NTL::conv<unsigned long>(rep(a.rep[i]));
+}
+
+ZZ_pX to_ZZ_pX(const WordPoly &a) {
+    ZZ_pX x;
+    conv(x, a);
+    return x;
+}
+
+WordPoly to_WordPoly(const ZZ_pX &a) {
+    WordPoly x;
+    conv(x, a);
+    return x;
+}
+
+void write(std::ostream &out, const WordPoly &x) {
+    // A coefficient takes at most 19 digits and a blank.
+    constexpr std::size_t size = 1 << 16, room = 21;
+    char buffer[size];
+    char *p = buffer;
+    *p++ = '[';
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        if (p + room > buffer + size) {
+            out.write(buffer, p - buffer);
+            p = buffer;
+        }
+        if (i != 0)
+            *p++ = ' ';
+        p = std::to_chars(p, p + room, x[i]).ptr;
+    }
+    *p++ = ']';
+    out.write(buffer, p - buffer);
+}
+
+void write(std::ostream &out, const ZZ_pX &x) { out << x; }
+
+std::string text(const WordPoly &x) {
+    std::ostringstream s;
+    write(s, x);
+    return s.str();
+}
+
+} // namespace polygcd

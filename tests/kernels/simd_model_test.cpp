@@ -1,0 +1,51 @@
+// The software model of the instructions SIMDe lacks, against their
+// definitions in Intel's manual, on the values where a slip would show: the
+// top of 52 bits, bits above 52 in the inputs (ignored), wrap-around of the
+// 64-bit sum, and masks that must not touch the lanes they leave out.
+#include "kernels/simd_model.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+using namespace polygcd;
+
+namespace {
+
+constexpr std::uint64_t top52 = (std::uint64_t{1} << 52) - 1;
+
+simde__m512i all(std::uint64_t x) { return simde_mm512_set1_epi64(static_cast<long long>(x)); }
+
+TEST(SimdModel, MultiplyAddsTakeTheLowAndHigh52BitsOfThe104BitProduct) {
+    // (2^52 - 1)^2 = 2^104 - 2^53 + 1: low 52 bits 1, high 52 bits 2^52 - 2.
+    EXPECT_EQ(lanes(_mm512_madd52lo_epu64(all(0), all(top52), all(top52))).v[3], 1u);
+    EXPECT_EQ(lanes(_mm512_madd52hi_epu64(all(0), all(top52), all(top52))).v[5], top52 - 1);
+    // Bits above 52 of the factors are ignored; the addend is added whole,
+    // modulo 2^64.
+    const std::uint64_t high = std::uint64_t{0xfff} << 52;
+    EXPECT_EQ(
+        lanes(_mm512_madd52lo_epu64(all(~std::uint64_t{0}), all(high | 3), all(high | 5))).v[0],
+        14u);
+    EXPECT_EQ(lanes(_mm512_madd52hi_epu64(all(7), all(high | (std::uint64_t{1} << 51)),
+                                          all(std::uint64_t{1} << 2)))
+                  .v[7],
+              7u + 2u);
+}
+
+TEST(SimdModel, MaskedLoadsAndStoresTouchOnlyTheirLanes) {
+    std::uint64_t from[3] = {11, 22, 33}; // a tail of three: lanes 3..7 lie beyond it
+    const Lanes loaded = lanes(_mm512_maskz_loadu_epi64(0b101, from));
+    EXPECT_EQ(loaded.v[0], 11u);
+    EXPECT_EQ(loaded.v[1], 0u);
+    EXPECT_EQ(loaded.v[2], 33u);
+    for (int i = 3; i < 8; ++i)
+        EXPECT_EQ(loaded.v[i], 0u);
+
+    std::uint64_t to[3] = {1, 2, 3};
+    _mm512_mask_storeu_epi64(to, 0b110, all(9));
+    EXPECT_EQ(to[0], 1u);
+    EXPECT_EQ(to[1], 9u);
+    EXPECT_EQ(to[2], 9u);
+}
+
+} // namespace

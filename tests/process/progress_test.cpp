@@ -1,0 +1,233 @@
+// The status line of long runs, through a pseudo-terminal: shown on a
+// terminal, cut to its width, erased before the results and when a signal
+// ends the run, and never written to a pipe or file.
+#include "process/progress.h"
+#include "support/run_process.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <pty.h>
+#include <random>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+struct TerminalRun {
+    std::string terminal; // what the program wrote on its standard error
+    std::string out;
+    int exit_status = -1; // when it exited
+    int signal = 0;       // the signal that ended it, if one did
+};
+
+// How a run on a terminal is set up: the child's environment, the terminal's
+// width (0: none set, as with a serial line), and a hook that sees what is
+// on the terminal so far and may act on the running program.
+struct TerminalSetup {
+    ChildSetup child;
+    unsigned short columns = 0;
+    std::function<void(const std::string &terminal, pid_t pid)> watch;
+};
+
+// Runs path with standard error on a pseudo-terminal, standard input from
+// input and standard output to a file.
+TerminalRun run_on_terminal(const std::string &path, const std::vector<std::string> &args,
+                            const std::string &input, const TerminalSetup &setup = {}) {
+    char in_name[] = "/tmp/polygcd-pty-in-XXXXXX", out_name[] = "/tmp/polygcd-pty-out-XXXXXX";
+    const int in = mkstemp(in_name), out = mkstemp(out_name);
+    EXPECT_EQ(write(in, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    lseek(in, 0, SEEK_SET);
+    std::vector<std::string> env = child_environment(setup.child);
+    std::vector<char *> envp, argv;
+    for (std::string &e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> all = {path};
+    all.insert(all.end(), args.begin(), args.end());
+    for (std::string &a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    winsize size = {};
+    size.ws_row = 24;
+    size.ws_col = setup.columns;
+    int master = -1;
+    const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+    if (pid == 0) {
+        dup2(in, 0);
+        dup2(out, 1);
+        execve(path.c_str(), argv.data(), envp.data());
+        _exit(127);
+    }
+    TerminalRun r;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(master, buffer, sizeof buffer);
+        if (n > 0) {
+            r.terminal.append(buffer, static_cast<std::size_t>(n));
+            if (setup.watch)
+                setup.watch(r.terminal, pid);
+        } else if (n == 0 || errno != EINTR) {
+            break; // EIO: the program and its terminal are gone
+        }
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(master);
+    close(in);
+    close(out);
+    r.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    r.out = slurp(out_name);
+    std::remove(in_name);
+    std::remove(out_name);
+    return r;
+}
+
+// The status line shows at once, with a guess at the time left from the
+// first row: nothing the tests see waits on the machine's speed.
+const std::string no_delay = "POLYGCD_PROGRESS_DELAY=0";
+
+// The status line is written over with a carriage return and erased with
+// "erase to end of line"; once erased, nothing of it is left on the screen.
+constexpr const char *erase = "\r\x1b[K";
+
+TEST(Progress, SweepShowsRowsOnATerminalAndErasesThem) {
+    const TerminalRun r =
+        run_on_terminal(POLYGCD_SWEEP_BIN, {"--compare", "7", "1", "200", "1", "1"}, "");
+    ASSERT_EQ(r.exit_status, 0) << r.terminal;
+    EXPECT_NE(r.terminal.find("row 1 of 200, size 1"), std::string::npos) << r.terminal;
+    EXPECT_NE(r.terminal.find(" elapsed"), std::string::npos);
+    // The last thing on the terminal is the erasure; the table is whole.
+    ASSERT_GE(r.terminal.size(), 4u);
+    EXPECT_EQ(r.terminal.substr(r.terminal.size() - 4), erase);
+    EXPECT_EQ(r.out.substr(0, 4), "{{1,");
+    EXPECT_EQ(r.out.substr(r.out.size() - 5), "}, }\n");
+}
+
+TEST(Progress, AnErrorErasesTheLineFirst) {
+    // Modulo 6, with this seed, the first row goes through and the second
+    // needs an inverse that is not there.
+    const TerminalRun r = run_on_terminal(
+        POLYGCD_SWEEP_BIN, {"--seed", "8", "--compare", "6", "1", "300", "1", "1"}, "");
+    EXPECT_EQ(r.exit_status, 1);
+    const std::string message = "ZZ_p: division by non-invertible element";
+    const std::size_t at = r.terminal.find(message);
+    ASSERT_NE(at, std::string::npos) << r.terminal;
+    ASSERT_NE(r.terminal.find("row 1 of 300"), std::string::npos) << r.terminal;
+    EXPECT_EQ(r.terminal.substr(at - 4, 4), erase);
+    EXPECT_EQ(r.out, "");
+}
+
+// A random pair of 3000 coefficients modulo 2^31 - 1.
+std::string random_input() {
+    std::mt19937_64 rng(7);
+    std::string s = "2147483647";
+    for (int k = 0; k < 2; ++k) {
+        s += " [";
+        for (int i = 0; i < 3000; ++i)
+            s += std::to_string(rng() % 2147483647) + " ";
+        s += "1]";
+    }
+    return s;
+}
+
+TEST(Progress, PolygcdShowsEuklidsProgressOnlyOnATerminal) {
+    const std::string input = random_input();
+    const TerminalRun r = run_on_terminal(POLYGCD_BIN, {}, input, {{{no_delay}, ""}, 0, {}});
+    ASSERT_EQ(r.exit_status, 0) << r.terminal;
+    EXPECT_NE(r.terminal.find("euklid: degree 3000 of 3000"), std::string::npos) << r.terminal;
+    EXPECT_EQ(r.terminal.substr(r.terminal.size() - 4), erase);
+
+    // The same run with standard error to a file: nothing there, the same
+    // two lines on standard output.
+    const ProcessResult plain = run_process(POLYGCD_BIN, {}, input, {{no_delay}, ""});
+    EXPECT_EQ(plain.exit_status, 0);
+    EXPECT_EQ(plain.err, "");
+    EXPECT_EQ(plain.out, r.out);
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 2);
+}
+
+// The status lines on the terminal: the text between each "\r" and the
+// erasure that follows it.
+std::vector<std::string> status_lines(const std::string &terminal) {
+    std::vector<std::string> lines;
+    for (std::size_t at = terminal.find('\r'); at != std::string::npos;
+         at = terminal.find('\r', at + 1)) {
+        const std::size_t end = terminal.find("\x1b[K", at);
+        if (end != std::string::npos && end > at + 1)
+            lines.push_back(terminal.substr(at + 1, end - at - 1));
+    }
+    return lines;
+}
+
+// A sweep that would run for ever: sizes 0 to 2^57 - 1. It is stopped, or
+// signalled, as soon as its first status line is on the terminal.
+const std::vector<std::string> endless_sweep = {"7", "0", "144115188075855871", "1", "1"};
+
+TEST(Progress, TheLineIsCutToTheTerminalsWidth) {
+    const auto stop_at_first_row = [](const std::string &terminal, pid_t pid) {
+        if (terminal.find("row 1 of") != std::string::npos)
+            kill(pid, SIGTERM);
+    };
+    const TerminalRun r = run_on_terminal(POLYGCD_SWEEP_BIN, endless_sweep, "",
+                                          {{{no_delay}, ""}, 30, stop_at_first_row});
+    const std::vector<std::string> lines = status_lines(r.terminal);
+    ASSERT_FALSE(lines.empty()) << r.terminal;
+    for (const std::string &line : lines)
+        EXPECT_LE(line.size(), 29u) << line;
+    EXPECT_EQ(lines[0], "row 1 of 144115188075855872, ");
+}
+
+// SIGINT or SIGTERM on a terminal: the status line is erased, then the
+// program ends by the signal, as it would have. The guess at the time left,
+// a number far past a long, is left out rather than overflowing.
+class ProgressSignal : public testing::TestWithParam<int> {};
+
+TEST_P(ProgressSignal, ErasesTheLineThenEndsByTheSignal) {
+    const int sig = GetParam();
+    const TerminalRun r =
+        run_on_terminal(POLYGCD_SWEEP_BIN, endless_sweep, "",
+                        {{{no_delay}, ""}, 200, [sig](const std::string &terminal, pid_t pid) {
+                             if (terminal.find(" elapsed") != std::string::npos)
+                                 kill(pid, sig);
+                         }});
+    EXPECT_EQ(r.signal, sig) << r.terminal;
+    ASSERT_NE(r.terminal.find("row 1 of 144115188075855872, size 0, 0 s elapsed"),
+              std::string::npos)
+        << r.terminal;
+    EXPECT_EQ(r.terminal.find(" left"), std::string::npos) << r.terminal;
+    ASSERT_GE(r.terminal.size(), 4u);
+    EXPECT_EQ(r.terminal.substr(r.terminal.size() - 4), erase);
+    EXPECT_EQ(r.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ProgressSignal, testing::Values(SIGINT, SIGTERM),
+                         [](const testing::TestParamInfo<int> &i) {
+                             return std::string(sigabbrev_np(i.param));
+                         });
+
+TEST(Progress, DurationsReadAsAPersonWouldSayThem) {
+    const std::pair<double, const char *> cases[] = {{0, "0 s"},
+                                                     {0.4, "0 s"},
+                                                     {59.4, "59 s"},
+                                                     {59.6, "1 min 0 s"},
+                                                     {3599, "59 min 59 s"},
+                                                     {3600, "1 h 0 min"},
+                                                     {90061, "25 h 1 min"},
+                                                     {-3, "0 s"},
+                                                     {3.6e9, "1000000 h 0 min"},
+                                                     {3.7e9, "over 1000000 h"},
+                                                     {1e300, "over 1000000 h"}};
+    for (const auto &[seconds, text] : cases)
+        EXPECT_EQ(polygcd::duration_text(seconds), text) << seconds;
+}
+
+} // namespace
