@@ -2,32 +2,26 @@
 // from standard input (or a file) and prints their greatest common divisor
 // twice: first the library's monic GCD, then the unnormalised result of
 // euklid.
+#include "compare/compare.h"
 #include "euklid/euklid.h"
+#include "process/cli.h"
 #include "process/failure.h"
 #include "process/fdbuf.h"
-#include "kernels/kernel.h"
-#include "compare/library_gcd.h"
-#include "text/polytext.h"
 #include "process/progress.h"
 #include "process/team.h"
-#include "euklid/multiword_euklid.h"
+#include "text/polytext.h"
 #include "word/wordpoly.h"
 
 #include <NTL/ZZ_p.h>
-#include <NTL/version.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <fcntl.h>
 #include <iostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace NTL;
@@ -54,25 +48,15 @@ algorithm.
 POLYGCD_KERNEL=scalar|avx512|ifma forces a kernel for euklid.
 )";
 
-// Help and version go to standard output, which must take them.
-[[noreturn]] void print_and_exit(const std::string &text) {
-    std::cout << text;
-    flush_or_fail(std::cout);
-    std::exit(0);
-}
-
 // The kernel of euklid for a 31-bit modulus, and the one for a 63-bit
 // modulus when it is another.
 std::string kernel_names() {
-    const Kernel &narrow = kernel_for_modulus(std::uint64_t{1} << 30);
-    const Kernel &wide = kernel_for_modulus(std::uint64_t{1} << 62);
-    if (&narrow == &wide)
-        return narrow.name;
-    return std::string(narrow.name) + " (31-bit moduli), " + wide.name + " (63-bit moduli)";
+    const char *narrow = euklid_path(power2_ZZ(30)).kernel;
+    const char *wide = euklid_path(power2_ZZ(62)).kernel;
+    if (std::strcmp(narrow, wide) == 0)
+        return narrow;
+    return std::string(narrow) + " (31-bit moduli), " + wide + " (63-bit moduli)";
 }
-
-// Bad arguments end the run with one line and status 2, as command-line tools do.
-[[noreturn]] void bad_argument(const std::string &msg) { usage_error("polygcd", msg); }
 
 // What the arguments ask for: the input, a file or standard input for none
 // or "-", and how many threads the run may use.
@@ -83,44 +67,28 @@ struct Input {
 };
 
 // More threads than this would only queue for the cores.
-constexpr unsigned long max_threads = 256;
-
-unsigned parse_threads(const std::string &text) {
-    const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
-    const unsigned long n = digits && text.size() <= 9 ? std::stoul(text) : 0;
-    if (n < 1)
-        bad_argument("--threads needs a whole number of at least 1: '" + text + "'");
-    if (n > max_threads)
-        bad_argument("--threads must be at most " + std::to_string(max_threads) + ": " + text);
-    return static_cast<unsigned>(n);
-}
+constexpr long max_threads = 256;
 
 Input input_from_arguments(int argc, char **argv) {
     Input input;
     input.threads = std::min<unsigned>(available_processors(), max_threads);
-    std::vector<std::string> operands;
-    bool options_done = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (!options_done && arg == "--") {
-            options_done = true;
-        } else if (!options_done && arg == "--threads") {
-            if (i + 1 == argc)
-                bad_argument("--threads needs a value");
-            input.threads = parse_threads(argv[++i]);
-        } else if (!options_done && (arg == "--help" || arg == "-h")) {
-            print_and_exit(usage);
-        } else if (!options_done && arg == "--version") {
-            print_and_exit(std::string("polygcd ") + POLYGCD_VERSION + "\nNTL " + NTL_VERSION +
-                           ", euklid kernel " + kernel_names() + "\n");
-        } else if (!options_done && arg.size() > 1 && arg[0] == '-') {
-            bad_argument("unknown option " + arg + " (see --help)");
-        } else {
-            operands.push_back(arg);
-        }
-    }
+    CommandLine line{"polygcd", usage,
+                     [] { return version_text("polygcd", ", euklid kernel " + kernel_names()); },
+                     {}};
+    line.options.push_back({"--threads", true, [&](const std::string &text) {
+                                long n = 0;
+                                const NumberError e = parse_whole_number(n, text, false);
+                                if (e == NumberError::not_a_number || (e == NumberError::none && n < 1))
+                                    bad_argument(line, "--threads needs a whole number of at least 1: '" +
+                                                           text + "'");
+                                if (e == NumberError::out_of_range || n > max_threads)
+                                    bad_argument(line, "--threads must be at most " +
+                                                           std::to_string(max_threads) + ": " + text);
+                                input.threads = static_cast<unsigned>(n);
+                            }});
+    const std::vector<std::string> operands = parse_command_line(line, argc, argv);
     if (operands.size() > 1)
-        bad_argument("expected at most one FILE; got " + std::to_string(operands.size()));
+        bad_argument(line, "expected at most one FILE; got " + std::to_string(operands.size()));
     if (operands.empty() || operands[0] == "-")
         return input;
     input.name = operands[0];
@@ -170,107 +138,32 @@ void read_or_fail(ZZ_pX &x, FdReadBuffer &in, const std::string &name) {
         fail_reading(in, name, message(e));
 }
 
-// Both lines at once: euklid(e), which returns false where a divisor's
-// leading coefficient has no inverse, on a thread of its own, while
-// library() gives the first line here; then after_first_line() (this thread
-// may help euklid). Output and errors come in the sequential order: a
-// failing library GCD ends the run before euklid's result or error can
-// show, and euklid's failure, or an exception of its thread, is reported
-// after the first line.
-template <class Poly, class Library, class Euklid, class After>
-void both_at_once(Library library, Euklid euklid_into, After after_first_line) {
-    Poly e;
-    bool ok = true;
-    std::exception_ptr failure;
-    std::thread euklid_thread([&] {
-        try {
-            ok = euklid_into(e);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    });
-    print_or_fail(library());
-    after_first_line();
-    euklid_thread.join();
-    if (failure)
-        std::rethrow_exception(failure);
-    if (!ok)
-        fail("ZZ_p: division by non-invertible element");
-    print_or_fail(e);
-}
-
-// Below 2^63 every residue is a word: the input is read into words, the
-// library's GCD runs on its word-size polynomials for a prime below 2^60,
-// and euklid on the word kernels. With more than one thread, euklid has a
-// team that shares its longer rows, which this thread joins once the first
-// line is out.
+// Below 2^63 every residue is a word: the input is read into words, and
+// both lines are computed on them (compare/compare.h).
 void compare_on_words(FdReadBuffer &in, const std::string &name, std::uint64_t p,
                       unsigned threads) {
-    WordPoly a, b, c;
+    WordPoly a, b;
     read_or_fail(a, in, name, p);
     read_or_fail(b, in, name, p);
-    if (threads == 1) {
-        c = library_gcd(a, b, p);
-        print_or_fail(c);
-        c = euklid(a, b, p, euklid_progress());
-        print_or_fail(c);
-        return;
-    }
-    // The library takes its copies first; the words then go to euklid.
-    LibraryPair pair = library_pair(a, b, p);
-    Team team(threads - 2);
-    // The team lets its joined thread go however euklid ends.
-    const auto euklid_with_team = [&](WordPoly &e) {
-        struct Dismiss {
-            Team &team;
-            ~Dismiss() { team.dismiss(); }
-        } dismiss{team};
-        return euklid(e, std::move(a), std::move(b), p, kernel_for_modulus(p), euklid_progress(),
-                      &team);
-    };
-    both_at_once<WordPoly>([&] { return library_gcd(std::move(pair)); }, euklid_with_team,
-                           [&] { team.join(); });
+    compare(std::move(a), std::move(b), p, threads, print_or_fail<WordPoly>, euklid_progress());
 }
 
-// A wider modulus: the library's polynomials, its GCD on them, and euklid on
-// multi-word residues (wide_euklid.h). With more than one thread the two
-// run at once, as on words; the thread of euklid takes the library's
-// modulus with it (it is per thread). A modulus the multi-word loop does
-// not serve runs the library's own loop, whose errors end the run where
-// they arise, so it keeps the sequential order.
+// A wider modulus: the library's polynomials.
 void compare_wide(FdReadBuffer &in, const std::string &name, unsigned threads) {
-    ZZ_pX a, b, c;
+    ZZ_pX a, b;
     read_or_fail(a, in, name);
     read_or_fail(b, in, name);
-    if (threads == 1 || !wide_serves(ZZ_p::modulus())) {
-        GCD(c, a, b);
-        print_or_fail(c);
-        c = euklid(a, b, euklid_progress());
-        print_or_fail(c);
-        return;
-    }
-    ZZ_pContext modulus;
-    modulus.save();
-    both_at_once<ZZ_pX>([&] { return GCD(a, b); },
-                        [&](ZZ_pX &e) {
-                            modulus.restore();
-                            return wide_euklid(e, a, b, euklid_progress());
-                        },
-                        [] {});
+    compare(a, b, threads, print_or_fail<ZZ_pX>, euklid_progress());
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
-    install_error_handler();
+    start_program();
     const Input source = input_from_arguments(argc, argv);
-    current_kernel(); // a POLYGCD_KERNEL this processor cannot run ends the run here
-    // Past a file-size limit a write fails, and is reported, rather than
-    // killing the process unannounced. A closed pipe still ends it by
-    // SIGPIPE, silently, as it does any filter.
-    std::signal(SIGXFSZ, SIG_IGN);
+    forced_kernel(); // a POLYGCD_KERNEL this processor cannot run ends the run here
     std::ios::sync_with_stdio(false);
-    try {
+    return run_program([&] {
         // The input, buffered and read by the readers in place.
         FdReadBuffer in(source.fd);
         ZZ p;
@@ -278,12 +171,9 @@ int main(int argc, char **argv) {
             fail_reading(in, source.name, "bad modulus input");
         // The library checks the modulus, and holds it for a composite p.
         ZZ_p::init(p);
-        if (NumBits(p) <= 63)
+        if (fits_word(p))
             compare_on_words(in, source.name, NTL::conv<unsigned long>(p), source.threads);
         else
             compare_wide(in, source.name, source.threads);
-    } catch (...) {
-        fail_current_exception();
-    }
-    return 0;
+    });
 }

@@ -2,24 +2,21 @@
 // sizes MEZ1, MEZ1 + KROK, ... up to MEZ2, OPAK times each, and prints the
 // table that mereni writes; optionally plots it. With --compare it times all
 // three computations that polygcd compares.
-#include "sweep/computations.h"
+#include "euklid/euklid.h"
+#include "process/cli.h"
 #include "process/failure.h"
+#include "process/progress.h"
+#include "sweep/computations.h"
 #include "sweep/fit.h"
-#include "kernels/kernel.h"
-#include "compare/library_gcd.h"
 #include "sweep/mereni.h"
 #include "sweep/plot.h"
-#include "process/progress.h"
-#include "euklid/multiword_euklid.h"
-#include "kernels/multiword_kernel.h"
+#include "text/polytext.h"
+#include "compare/library_gcd.h"
+#include "kernels/kernel.h"
 
 #include <NTL/ZZ_p.h>
-#include <NTL/version.h>
 
-#include <cerrno>
 #include <chrono>
-#include <csignal>
-#include <cstdlib>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -69,34 +66,36 @@ With no numbers: P 2147483647, sizes 100 to 2000 step 100, 5 repetitions.
 While it runs, a status line on standard error, when that is a terminal.
 )";
 
-// Bad arguments end the run with one line and status 2, as command-line tools do.
-// Arguments are shown with control characters escaped, so the message
-// stays one line.
-[[noreturn]] void bad_argument(const std::string &msg) { usage_error("polygcd-sweep", msg); }
+// Bad arguments end the run with one line and status 2, as command-line
+// tools do; arguments are shown with control characters escaped, so the
+// message stays one line.
+const CommandLine *command_line = nullptr;
+[[noreturn]] void bad_argument(const std::string &msg) { bad_argument(*command_line, msg); }
 
 // The largest size the library can allocate a polynomial of: its vectors
 // stop short of NTL_OVFBND bytes.
 constexpr long max_size = NTL_OVFBND / static_cast<long>(sizeof(ZZ_p)) - 1;
 
 long parse_long(const std::string &name, const std::string &text) {
-    if (text.empty())
-        bad_argument(name + " is not an integer: ''");
-    errno = 0;
-    char *end = nullptr;
-    const long v = std::strtol(text.c_str(), &end, 10);
-    if (*end != '\0' || text.find_first_of(" \t\n\v\f\r") != std::string::npos)
+    long v = 0;
+    const NumberError e = parse_whole_number(v, text);
+    if (e == NumberError::not_a_number)
         bad_argument(name + " is not an integer: '" + text + "'");
-    if (errno == ERANGE)
+    if (e == NumberError::out_of_range)
         bad_argument(name + " is out of range: " + text);
     return v;
 }
 
-// P: an optional sign and decimal digits, of any length.
+// P: an optional sign and decimal digits, of any length, read as polygcd
+// reads its modulus; the whole argument, without white space.
 ZZ parse_modulus(const std::string &text) {
-    const std::size_t digits = text.find_first_not_of("+-") == 1 ? 1 : 0;
-    if (text.size() == digits || text.find_first_not_of("0123456789", digits) != std::string::npos)
+    std::stringbuf in(text);
+    ZZ p;
+    const bool whole = !text.empty() && text.find_first_of(" \t\n\v\f\r") == std::string::npos &&
+                       read_modulus(p, in) && in.sgetc() == std::stringbuf::traits_type::eof();
+    if (!whole)
         bad_argument("P is not an integer: '" + text + "'");
-    return conv<ZZ>(text.c_str() + (text[0] == '+' ? 1 : 0));
+    return p;
 }
 
 std::string decimal(const ZZ &x) {
@@ -116,41 +115,29 @@ struct Arguments {
 
 Arguments parse_arguments(int argc, char **argv) {
     Arguments args;
-    std::vector<std::string> numbers;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h" || arg == "--version") {
-            std::cout << (arg == "--version" ? std::string("polygcd-sweep ") + POLYGCD_VERSION +
-                                                   "\nNTL " + NTL_VERSION + "\n"
-                                             : std::string(usage));
-            flush_or_fail(std::cout);
-            std::exit(0);
-        } else if (arg == "--compare") {
-            args.compare = true;
-        } else if (arg == "--csv") {
-            args.csv = true;
-        } else if (arg == "--log") {
-            args.log = true;
-        } else if (arg == "--fit") {
-            args.fit = true;
-        } else if (arg == "--seed" || arg == "--plot") {
-            if (i + 1 == argc)
-                bad_argument(arg + " needs a value");
-            const std::string value = argv[++i];
-            if (arg == "--seed") {
-                args.seed = parse_long("--seed", value);
-                args.seeded = true;
-            } else {
-                if (value.empty())
-                    bad_argument("--plot needs a file name");
-                args.plot_file = value;
-            }
-        } else if (arg.size() > 1 && arg[0] == '-' && !(arg[1] >= '0' && arg[1] <= '9')) {
-            bad_argument("unknown option " + arg + " (see --help)");
-        } else {
-            numbers.push_back(arg);
-        }
-    }
+    const auto flag = [](bool &setting) {
+        return [&setting](const std::string &) { setting = true; };
+    };
+    CommandLine line{"polygcd-sweep", usage, [] { return version_text("polygcd-sweep"); }, {}, true};
+    line.options = {
+        {"--compare", false, flag(args.compare)},
+        {"--csv", false, flag(args.csv)},
+        {"--log", false, flag(args.log)},
+        {"--fit", false, flag(args.fit)},
+        {"--seed", true,
+         [&](const std::string &value) {
+             args.seed = parse_long("--seed", value);
+             args.seeded = true;
+         }},
+        {"--plot", true,
+         [&](const std::string &value) {
+             if (value.empty())
+                 bad_argument("--plot needs a file name");
+             args.plot_file = value;
+         }},
+    };
+    command_line = &line;
+    const std::vector<std::string> numbers = parse_command_line(line, argc, argv);
 
     if (!numbers.empty() && numbers.size() != 5)
         bad_argument("expected P MEZ1 MEZ2 KROK OPAK, or none of them; got " +
@@ -245,29 +232,32 @@ std::vector<std::string> names_of(const std::vector<Computation> &computations) 
 
 // What the plot's legend calls each column.
 std::string legend(const std::string &name, const ZZ &p) {
-    const bool words = NumBits(p) <= 63;
     if (name == "ntl_ZZ_pX")
         return "NTL GCD on ZZ_pX";
     if (name == "ntl_polygcd")
         return std::string("NTL GCD as polygcd runs it (") +
-               (words && uses_word_library(conv<unsigned long>(p)) ? "zz_pX" : "ZZ_pX") + ")";
-    if (!words)
-        return wide_serves(p) ? "euklid, multi-word, " +
-                                    std::string(wide_kernel_for(current_kernel()).name) + " kernel"
-                              : "euklid, on ZZ_pX";
-    return "euklid, " + std::string(kernel_for_modulus(conv<unsigned long>(p)).name) + " kernel";
+               (fits_word(p) && uses_word_library(conv<unsigned long>(p)) ? "zz_pX" : "ZZ_pX") +
+               ")";
+    const EuklidPath path = euklid_path(p);
+    switch (path.residues) {
+    case EuklidPath::words:
+        return "euklid, " + std::string(path.kernel) + " kernel";
+    case EuklidPath::multiword:
+        return "euklid, multi-word, " + std::string(path.kernel) + " kernel";
+    case EuklidPath::big_integers:
+        break;
+    }
+    return "euklid, on ZZ_pX";
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
-    install_error_handler();
-    // Past a file-size limit a write fails, and is reported.
-    std::signal(SIGXFSZ, SIG_IGN);
+    start_program();
     const Arguments args = parse_arguments(argc, argv);
     if (args.compare)
-        current_kernel(); // a POLYGCD_KERNEL this processor cannot run ends the run here
-    try {
+        forced_kernel(); // a POLYGCD_KERNEL this processor cannot run ends the run here
+    return run_program([&] {
         ZZ_p::init(args.p);
         if (args.seeded)
             SetSeed(to_ZZ(args.seed));
@@ -340,8 +330,5 @@ int main(int argc, char **argv) {
             if (!error.empty())
                 fail(("polygcd-sweep: " + printable_text(error)).c_str());
         }
-    } catch (...) {
-        fail_current_exception();
-    }
-    return 0;
+    });
 }

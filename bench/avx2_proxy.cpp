@@ -64,8 +64,8 @@ void submul2(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0,
     };
     std::size_t i = 0;
     if (inverse != nullptr)
-        for (; i + 16 <= n && !done(*inverse); i += 16) {
-            step(*inverse);
+        for (; i + 16 <= n && !inverse_steps_done(*inverse); i += 16) {
+            take_inverse_step(*inverse);
             four(i);
             four(i + 4);
             four(i + 8);

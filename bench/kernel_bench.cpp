@@ -140,7 +140,7 @@ void WordEuklidCeiling(benchmark::State &state) {
     for (auto _ : state) {
         WordPoly x;
         const double t0 = thread_seconds();
-        euklid(x, c.a, c.b, c.p, *c.kernel);
+        try_euklid(x, c.a, c.b, word_modulus(c.p), *c.kernel);
         const double t = thread_seconds() - t0;
         total += t;
         state.SetIterationTime(t);
@@ -170,7 +170,7 @@ void DivisionFixedCost(benchmark::State &state) {
     for (auto _ : state) {
         WordPoly x;
         const double t0 = thread_seconds();
-        euklid(x, a, b, p, rowless_kernel, count);
+        try_euklid(x, a, b, word_modulus(p), rowless_kernel, count);
         seconds += thread_seconds() - t0;
         benchmark::DoNotOptimize(x.data());
     }
@@ -195,7 +195,7 @@ std::uint64_t shoup_by_long_double(std::uint64_t q, std::uint64_t p, long double
 // division: by the reciprocal against by long double, alternating.
 void ShoupMultiplier(benchmark::State &state) {
     const std::uint64_t p = moduli[state.range(0)];
-    const Reciprocal by_p = reciprocal(p);
+    const WordModulus by_p = word_modulus(p);
     const long double pinv = 1.0L / static_cast<long double>(p);
     std::mt19937_64 rng(p);
     std::vector<std::uint64_t> q(4096);
@@ -242,10 +242,10 @@ void HiddenInverse(benchmark::State &state) {
     stepless_base = &k;
     WordPoly x, y;
     compare(
-        state, "inside", [&] { euklid(x, c.a, c.b, c.p, k); }, "after",
-        [&] { euklid(y, c.a, c.b, c.p, stepless_kernel); });
+        state, "inside", [&] { try_euklid(x, c.a, c.b, word_modulus(c.p), k); }, "after",
+        [&] { try_euklid(y, c.a, c.b, word_modulus(c.p), stepless_kernel); });
     WordPoly expected;
-    euklid(expected, c.a, c.b, c.p, scalar_kernel);
+    try_euklid(expected, c.a, c.b, word_modulus(c.p), scalar_kernel);
     if (x != expected || y != expected)
         state.SkipWithError("a result differs from the scalar kernel's");
 }
@@ -266,7 +266,7 @@ void WordEuklidVsPlainGCD(benchmark::State &state) {
         SetCoeff(b1, static_cast<long>(i), static_cast<long>(c.b[i]));
     WordPoly x;
     compare(
-        state, "euklid", [&] { euklid(x, c.a, c.b, c.p, *c.kernel); }, "PlainGCD",
+        state, "euklid", [&] { try_euklid(x, c.a, c.b, word_modulus(c.p), *c.kernel); }, "PlainGCD",
         [&] { PlainGCD(y, a1, b1); });
 }
 
@@ -285,7 +285,7 @@ void WordEuklidVsFlint(benchmark::State &state) {
         nmod_poly_set_coeff_ui(fb, static_cast<slong>(i), c.b[i]);
     WordPoly x;
     compare(
-        state, "euklid", [&] { euklid(x, c.a, c.b, c.p, *c.kernel); }, "flint",
+        state, "euklid", [&] { try_euklid(x, c.a, c.b, word_modulus(c.p), *c.kernel); }, "flint",
         [&] { nmod_poly_gcd_euclidean(fy, fa, fb); });
     nmod_poly_clear(fa);
     nmod_poly_clear(fb);

@@ -42,9 +42,9 @@ void TeamRow(benchmark::State &state) {
     for (auto _ : state) {
         WordPoly x, y;
         const double t0 = wall_seconds();
-        euklid(x, a, b, p, k);
+        try_euklid(x, a, b, word_modulus(p), k);
         const double t1 = wall_seconds();
-        euklid(y, a, b, p, k, {}, &two);
+        try_euklid(y, a, b, word_modulus(p), k, {}, &two);
         const double t2 = wall_seconds();
         alone += t1 - t0;
         shared += t2 - t1;

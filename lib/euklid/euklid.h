@@ -1,19 +1,22 @@
-// The textbook Euclidean algorithm on polynomials modulo p.
+// The textbook Euclidean algorithm on polynomials modulo p, in one shape at
+// every width of residue: on words (here), on multi-word residues
+// (multiword_euklid.h), and on the library's polynomials under its current
+// modulus, where the width of p picks one of those or the library's big
+// integers. Each comes as x = euklid(a, b), as euklid(x, a, b) in place, and
+// as try_euklid, which reports a leading coefficient without inverse instead
+// of raising the library's error.
 #pragma once
 
+#include "euklid/step.h"
 #include "kernels/kernel.h"
+#include "word/wordmod.h"
 #include "word/wordpoly.h"
 
 #include <NTL/ZZ_pX.h>
 
-#include <cstdint>
-#include <functional>
-
 namespace polygcd {
 
-// Told before each division of euklid: the degree of the divisor, and the
-// degree of the first one; the sequence ends when it passes 0.
-using EuklidStep = std::function<void(long degree, long first_degree)>;
+class Team;
 
 // The last nonzero remainder of the Euclidean remainder sequence of a and b,
 // as it comes out: a greatest common divisor up to a nonzero constant, not
@@ -21,27 +24,43 @@ using EuklidStep = std::function<void(long degree, long first_degree)>;
 // it is zero. Each division needs the leading coefficient of the divisor to
 // be invertible modulo p, which it always is for a prime p; when it is not,
 // the library's error "ZZ_p: division by non-invertible element" is raised.
-// Under a modulus below 2^63 the work is done on words, by current_kernel();
-// under a wider odd one below 2^max_wide_bits, on multi-word residues
-// (wide_euklid.h); otherwise by the library's big-integer remainders.
-// step, when given, is told of each division (not by the big-integer loop).
+// Under a modulus that fits_word, the work is done on words, by
+// kernel_for_modulus(p); under a wider one that multiword_serves, on
+// multi-word residues, by multiword_kernel(); otherwise by the library's
+// big-integer remainders. step, when given, is told of each division (not
+// by the big-integer loop).
 NTL::ZZ_pX euklid(NTL::ZZ_pX a, NTL::ZZ_pX b, const EuklidStep &step = {});
 
-// x = euklid(a, b)
+// x = euklid(a, b); x may be a or b.
 void euklid(NTL::ZZ_pX &x, const NTL::ZZ_pX &a, const NTL::ZZ_pX &b);
 
-class Team;
+// x = euklid(a, b, step), or false where a divisor's leading coefficient has
+// no inverse; x is then that divisor, the step at which the sequence
+// stopped. x may be a or b.
+bool try_euklid(NTL::ZZ_pX &x, const NTL::ZZ_pX &a, const NTL::ZZ_pX &b,
+                const EuklidStep &step = {});
 
-// The same on words modulo p (2 <= p < 2^63), with current_kernel(). With a
-// team (team.h), each division's rows are shared out among its threads
+// The same on words modulo p, with kernel_for_modulus(p). With a team
+// (process/team.h), each division's rows are shared out among its threads
 // when they are long enough; the result is the same to the bit.
-WordPoly euklid(WordPoly a, WordPoly b, std::uint64_t p, const EuklidStep &step = {},
+WordPoly euklid(WordPoly a, WordPoly b, const WordModulus &p, const EuklidStep &step = {},
                 Team *team = nullptr);
 
+// x = euklid(a, b, p); x may be a or b.
+void euklid(WordPoly &x, const WordPoly &a, const WordPoly &b, const WordModulus &p);
+
 // The same with a given kernel (replaced by kernel_for(k, p) where k is not
-// exact for p). Returns false when a divisor's leading coefficient has no
-// inverse; x is then that divisor, the step at which the sequence stopped.
-bool euklid(WordPoly &x, WordPoly a, WordPoly b, std::uint64_t p, const Kernel &k,
-            const EuklidStep &step = {}, Team *team = nullptr);
+// exact for p), or false where a divisor's leading coefficient has no
+// inverse; x is then that divisor. x may be a or b.
+bool try_euklid(WordPoly &x, WordPoly a, WordPoly b, const WordModulus &p, const Kernel &k,
+                const EuklidStep &step = {}, Team *team = nullptr);
+
+// How euklid computes modulo p (p >= 2): its residues, and the name of its
+// kernel (none for the library's big integers).
+struct EuklidPath {
+    enum Residues { words, multiword, big_integers } residues;
+    const char *kernel;
+};
+EuklidPath euklid_path(const NTL::ZZ &p);
 
 } // namespace polygcd

@@ -1,46 +1,36 @@
-// euklid on multi-word residues, for moduli wider than a word: each
-// coefficient is a fixed number of limbs, in Montgomery form, and the
+// euklid on multi-word residues (multiword/multiword.h): one Euclidean loop
+// for every kernel and limb count, around the kernel's row updates; the
 // remainders are computed in place in one array of limbs per polynomial.
 #pragma once
 
-#include "euklid/euklid.h"
+#include "euklid/step.h"
+#include "multiword/multiword.h"
 
 #include <NTL/ZZ_pX.h>
 
-#include <cstdint>
-
 namespace polygcd {
 
-// The widest modulus the multi-word loop serves, in bits; past it, and for
-// an even modulus (which Montgomery's reduction cannot take), euklid runs
-// the library's big-integer loop.
-constexpr long max_wide_bits = 1087;
+// x = the last nonzero remainder of the Euclidean sequence of a and b, as
+// euklid.h defines it, modulo m and with m's kernel. Returns false when a
+// divisor's leading coefficient has no inverse modulo p; x is then that
+// divisor, the step at which the sequence stopped. step, when given, is told
+// the divisor's degree before each division, and the first one's. x may be
+// a or b.
+bool try_euklid(MultiwordPoly &x, MultiwordPoly a, MultiwordPoly b, const MultiwordModulus &m,
+                const EuklidStep &step = {});
 
-// Whether the multi-word loop serves p: p odd, 2^63 <= p < 2^max_wide_bits.
-bool wide_serves(const NTL::ZZ &p);
+// The same, raising the library's error "ZZ_p: division by non-invertible
+// element" where try_euklid returns false.
+MultiwordPoly euklid(MultiwordPoly a, MultiwordPoly b, const MultiwordModulus &m,
+                     const EuklidStep &step = {});
 
-// The limbs a coefficient takes modulo p in the multi-word loop.
-long wide_limbs(const NTL::ZZ &p);
+// x = euklid(a, b, m); x may be a or b.
+void euklid(MultiwordPoly &x, const MultiwordPoly &a, const MultiwordPoly &b,
+            const MultiwordModulus &m);
 
-// For the multi-word kernels, which keep residues in limbs of their own and
-// convert to 64-bit words for these:
-//
-// out = x^-1 mod p, for x < p of n words (n <= max_inverse_words) and p
-// odd: GMP's extended Euclid on (x + p, p), whose cofactor of x + p is the
-// inverse of x, and which finds a common factor. Returns false, leaving out
-// alone, when x has no inverse. Scratch on the stack: no allocation.
-constexpr int max_inverse_words = 18;
-bool inverse_words(std::uint64_t *out, const std::uint64_t *x, const std::uint64_t *p, int n);
-
-// -p^-1 mod 2^64 for odd p0, by Newton's iteration.
-std::uint64_t negated_inverse(std::uint64_t p0);
-
-// x = euklid(a, b) under the library's current modulus, which wide_serves.
-// Returns false when a divisor's leading coefficient has no inverse modulo
-// p; x is then that divisor, the step at which the sequence stopped. step,
-// when given, is told the divisor's degree before each division, and the
-// first one's. The kernel is wide_kernel_for(current_kernel()) (wide_kernel.h).
-bool wide_euklid(NTL::ZZ_pX &x, const NTL::ZZ_pX &a, const NTL::ZZ_pX &b,
-                 const EuklidStep &step = {});
+// try_euklid on the library's polynomials under its current modulus, which
+// multiword_serves, with the kernel k: converted in, run, converted out.
+bool try_euklid(NTL::ZZ_pX &x, const NTL::ZZ_pX &a, const NTL::ZZ_pX &b, const MultiwordKernel &k,
+                const EuklidStep &step = {});
 
 } // namespace polygcd

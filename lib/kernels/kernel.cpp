@@ -1,4 +1,5 @@
 #include "kernels/kernel.h"
+#include "kernels/multiword_kernel.h"
 #include "process/failure.h"
 
 #include <algorithm>
@@ -23,18 +24,19 @@ bool runnable(const Kernel &k) {
 // The fastest runnable kernel exact for p < 2^bits.
 const Kernel &fastest(int bits) { return fastest_for(bits, runnable_kernels()); }
 
-bool forced_kernel() {
+// POLYGCD_KERNEL, or nullptr when it is unset or empty.
+const char *forced_name() {
     const char *forced = std::getenv("POLYGCD_KERNEL");
-    return forced != nullptr && *forced != '\0';
+    return forced != nullptr && *forced != '\0' ? forced : nullptr;
 }
 
-const Kernel &choose_kernel() {
-    const char *forced = std::getenv("POLYGCD_KERNEL");
-    if (!forced_kernel())
-        return fastest(32);
+const Kernel *choose_kernel() {
+    const char *forced = forced_name();
+    if (forced == nullptr)
+        return nullptr;
     const std::string name = forced;
     if (const Kernel *k = find_kernel(name))
-        return *k;
+        return k;
     for (const Kernel *k : built_kernels())
         if (name == k->name)
             fail(("POLYGCD_KERNEL: this processor cannot run the " + name + " kernel").c_str());
@@ -79,8 +81,8 @@ const Kernel *find_kernel(const std::string &name) {
     return nullptr;
 }
 
-const Kernel &current_kernel() {
-    static const Kernel &chosen = choose_kernel();
+const Kernel *forced_kernel() {
+    static const Kernel *const chosen = choose_kernel();
     return chosen;
 }
 
@@ -100,9 +102,8 @@ const Kernel &fastest_for(int bits, const std::vector<const Kernel *> &kernels) 
 }
 
 const Kernel &kernel_for_modulus(std::uint64_t p) {
-    static const bool forced = forced_kernel();
-    if (forced)
-        return kernel_for(current_kernel(), p);
+    if (const Kernel *forced = forced_kernel())
+        return kernel_for(*forced, p);
     return fastest(bit_length(p));
 }
 
@@ -110,6 +111,43 @@ const Kernel &kernel_for(const Kernel &k, std::uint64_t p) {
     const int bits = bit_length(p);
     // p < 2^max_modulus_bits
     return bits <= k.max_modulus_bits ? k : fastest(bits);
+}
+
+const std::vector<const MultiwordKernel *> &built_multiword_kernels() {
+#if defined(POLYGCD_X86_KERNELS)
+    static const std::vector<const MultiwordKernel *> kernels = {&scalar_multiword_kernel,
+                                                                 &ifma_multiword_kernel};
+#else
+    static const std::vector<const MultiwordKernel *> kernels = {&scalar_multiword_kernel};
+#endif
+    return kernels;
+}
+
+// Built portable first, fastest last: IFMA's 52-bit columns beat the
+// portable carry chain at every width.
+std::vector<const MultiwordKernel *> runnable_multiword_kernels() {
+    std::vector<const MultiwordKernel *> kernels;
+    for (const MultiwordKernel *k : built_multiword_kernels())
+#if defined(POLYGCD_X86_KERNELS)
+        if (k != &ifma_multiword_kernel || runnable(ifma_kernel))
+#endif
+            kernels.push_back(k);
+    return kernels;
+}
+
+const MultiwordKernel &multiword_kernel_for(const char *forced) {
+    const std::vector<const MultiwordKernel *> kernels = runnable_multiword_kernels();
+    if (forced != nullptr)
+        for (const MultiwordKernel *k : kernels)
+            if (std::string(k->name) == forced)
+                return *k;
+    return *kernels.back();
+}
+
+const MultiwordKernel &multiword_kernel() {
+    const Kernel *forced = forced_kernel();
+    static const MultiwordKernel &chosen = multiword_kernel_for(forced ? forced->name : nullptr);
+    return chosen;
 }
 
 } // namespace polygcd

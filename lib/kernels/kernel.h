@@ -41,24 +41,23 @@ std::vector<const Kernel *> runnable_kernels();
 // is none of that name or this processor cannot run it.
 const Kernel *find_kernel(const std::string &name);
 
-// The kernel in use: the one POLYGCD_KERNEL names, otherwise the fastest
-// this processor runs for moduli below 2^32 (fastest_for). Chosen on the
-// first call; a POLYGCD_KERNEL that names no runnable kernel ends the run
-// with one line (see fail()).
-const Kernel &current_kernel();
+// The kernel POLYGCD_KERNEL forces, or nullptr when it is unset or empty.
+// Read once; a name that no runnable kernel has ends the run with one line
+// (see fail()), so the programs call it before their work starts.
+const Kernel *forced_kernel();
 
 // The kernel to use for modulus p: k itself when it is exact for p,
 // otherwise the fastest runnable one that is.
 const Kernel &kernel_for(const Kernel &k, std::uint64_t p);
 
-// The kernel euklid uses for modulus p: the one POLYGCD_KERNEL forces, as
-// kernel_for(it, p); unforced, the fastest this processor runs for p's width.
+// The kernel euklid uses for modulus p: the forced one, as kernel_for(it,
+// p); unforced, the fastest this processor runs for p's width.
 const Kernel &kernel_for_modulus(std::uint64_t p);
 
 // Among kernels, the fastest exact for moduli of this many bits, by
-// measurements per width: below 2^32 AVX-512's one-product path beats IFMA
-// (on an AMD Zen 5, 0.115 against 0.124 ns per multiply-subtract of a row);
-// above, IFMA leads up to its 50 bits; then AVX-512; scalar last.
+// measurements per width (bench/README.md): below 2^32 AVX-512's
+// one-product path beats IFMA; above, IFMA leads up to its 50 bits; then
+// AVX-512; scalar last.
 const Kernel &fastest_for(int bits, const std::vector<const Kernel *> &kernels);
 
 // The kernels, each defined in its own file.

@@ -1,11 +1,11 @@
-// The row updates of euklid on 52-bit limbs (wide_rows.h) with AVX-512
-// IFMA: the products summed in 52-bit columns with vpmadd52lo/hi, eight
-// coefficients a step. Compiled with -mavx512f -mavx512ifma and run only
-// where the processor reports both; the tests compile it once more against
-// the instructions' model (simd_model.h). Nothing here may use a library's
-// inline code (see wide_rows.h).
-#include "kernels/rows512.h"
+// The multi-word kernel of AVX-512 IFMA: 52-bit limbs, limb-major, the
+// products summed in 52-bit columns with vpmadd52lo/hi, eight coefficients
+// a step. Compiled with -mavx512f -mavx512ifma and run only where the
+// processor reports both; the tests compile it once more against the
+// instructions' model (simd_model.h). Nothing here may use a library's
+// inline code (see multiword_rows.h).
 #include "kernels/multiword_rows.h"
+#include "kernels/rows512.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -97,24 +97,35 @@ void submul_rows(u64 *r, std::size_t r_stride, const u64 *b1, const u64 *b0, std
     }
 }
 
+// L limbs of 52 bits hold p < 2^(52 L - 1): a sum of two products of
+// residues then stays below R p, as one Montgomery reduction of it needs.
+constexpr int min_limbs = 2, max_limbs = 21;
 
-template <int L, int Terms> constexpr WideRow row() {
-    if constexpr (L >= ifma_min_limbs)
+template <int L, int Terms> constexpr MultiwordRow row() {
+    if constexpr (L >= min_limbs && L <= max_limbs)
         return &submul_rows<L, Terms>;
     else
         return nullptr;
 }
 
-template <std::size_t... L> constexpr WideRows rows_by_limbs(std::index_sequence<L...>) {
-    return {{row<static_cast<int>(L), 1>()...}, {row<static_cast<int>(L), 2>()...}};
+template <std::size_t... L>
+constexpr MultiwordKernel kernel(const char *name, std::index_sequence<L...>) {
+    return {name,
+            LimbLayout::bits52,
+            min_limbs,
+            max_limbs,
+            {row<static_cast<int>(L), 1>()...},
+            {row<static_cast<int>(L), 2>()...}};
 }
 
 } // namespace
 
 #if defined(POLYGCD_SIMD_MODEL)
-const WideRows ifma_model_wide_rows = rows_by_limbs(std::make_index_sequence<ifma_max_limbs + 1>());
+const MultiwordKernel ifma_model_multiword_kernel =
+    kernel("ifma-model", std::make_index_sequence<max_row_limbs + 1>());
 #else
-const WideRows ifma_wide_rows = rows_by_limbs(std::make_index_sequence<ifma_max_limbs + 1>());
+const MultiwordKernel ifma_multiword_kernel =
+    kernel("ifma", std::make_index_sequence<max_row_limbs + 1>());
 #endif
 
 } // namespace polygcd

@@ -1,45 +1,26 @@
-// The kernels of euklid on multi-word residues, one per kind of processor,
-// chosen at run time as the word kernels are. Each is a whole Euclidean
-// loop, for each keeps its residues in a form of its own.
+// The kernels of euklid on multi-word residues (multiword_rows.h), chosen at
+// run time as the word kernels are (kernel.h).
 #pragma once
 
-#include "euklid/euklid.h"
-#include "kernels/kernel.h"
+#include "kernels/multiword_rows.h"
 
-#include <NTL/ZZ_pX.h>
-
-#include <string>
 #include <vector>
 
 namespace polygcd {
 
-struct WideKernel {
-    const char *name; // as the word kernel of the same processor features
-    // x = euklid(a, b) under the library's current modulus p, which
-    // wide_serves(p). Returns false when a divisor's leading coefficient has
-    // no inverse modulo p; x is then that divisor.
-    bool (*euklid)(NTL::ZZ_pX &x, const NTL::ZZ_pX &a, const NTL::ZZ_pX &b, const EuklidStep &step);
-};
+// Every multi-word kernel built into the program, portable first, whether
+// or not this processor can run it.
+const std::vector<const MultiwordKernel *> &built_multiword_kernels();
 
-// The kernels this processor can run, portable first.
-std::vector<const WideKernel *> runnable_wide_kernels();
+// The ones this processor can run, portable first and fastest last.
+std::vector<const MultiwordKernel *> runnable_multiword_kernels();
 
-// The kernel for moduli wider than a word when k is the word kernel in use:
-// the one of k's name, when this processor runs it, otherwise the fastest
-// it runs (as kernel_for falls back for the word kernels).
-const WideKernel &wide_kernel_for(const Kernel &k);
+// The kernel of the given name where this processor runs one, otherwise the
+// fastest it runs; forced is POLYGCD_KERNEL, or nullptr for none.
+const MultiwordKernel &multiword_kernel_for(const char *forced);
 
-// The kernels, each defined in its own file.
-extern const WideKernel scalar_wide_kernel; // 64-bit limbs, portable
-#if defined(POLYGCD_X86_KERNELS)
-extern const WideKernel ifma_wide_kernel; // 52-bit limbs, AVX-512 IFMA
-
-// The IFMA kernel's loop with a given table of row updates
-// (kernels/wide_rows.h): the kernel's own, or, for the tests, the same rows
-// compiled against a software model of the instructions.
-struct WideRows;
-bool euklid_52(NTL::ZZ_pX &x, const NTL::ZZ_pX &a, const NTL::ZZ_pX &b, const EuklidStep &step,
-               const WideRows &rows);
-#endif
+// The kernel euklid uses for moduli wider than a word: multiword_kernel_for
+// the kernel POLYGCD_KERNEL forces.
+const MultiwordKernel &multiword_kernel();
 
 } // namespace polygcd

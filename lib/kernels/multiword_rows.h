@@ -1,11 +1,11 @@
-// The row updates of euklid on residues of L limbs of 52 bits, with limb j
-// of every coefficient in row j of its polynomial (stride apart), so that a
-// vector holds limb j of eight coefficients. The loop around them
-// (wide_ifma_loop.cpp) is baseline code; only the rows need the vector
-// instructions, and they live in a file of their own (wide_ifma.cpp) that
-// uses no inline code of any library: the linker keeps one copy of each
-// such function for the whole program, and it could be the one built for
-// AVX-512. This header, included there, is plain for the same reason.
+// The kernels of euklid on multi-word residues (multiword/multiword.h): each
+// is its layout of limbs and its two row updates, for every limb count it
+// serves; the Euclidean loop around them is one for all
+// (euklid/multiword_euklid.h). A vector kernel's rows live in a file of
+// their own compiled for its instruction set, which may use no inline code
+// of any library: the linker keeps one copy of each such function for the
+// whole program, and it could be the one built for the vector instructions.
+// This header, included there, is plain for the same reason.
 #pragma once
 
 #include <cstddef>
@@ -13,24 +13,38 @@
 
 namespace polygcd {
 
-constexpr int ifma_min_limbs = 2, ifma_max_limbs = 21;
+// How a kernel keeps its residues: limbs of 64 bits, limb j of coefficient
+// i at i * limbs + j (coefficient-major); or of 52 bits, at j * stride + i
+// (limb-major, so that one vector holds limb j of eight coefficients).
+enum class LimbLayout { bits64, bits52 };
+
+// The most limbs a kernel's rows are indexed by.
+constexpr int max_row_limbs = 21;
 
 // r[i] -= q1 b1[i] + q0 b0[i] mod p for i < n (submul2), or r[i] -= q1 b1[i]
-// (submul), on Montgomery residues (R = 2^(52 L)) in [0, p); limbs of
-// q1, q0 and p given low first, neg_inv = -p^-1 mod 2^52.
-using WideRow = void (*)(std::uint64_t *r, std::size_t r_stride, const std::uint64_t *b1,
-                         const std::uint64_t *b0, std::size_t b_stride, std::size_t n,
-                         const std::uint64_t *q1, const std::uint64_t *q0,
-                         const std::uint64_t *p, std::uint64_t neg_inv);
+// (submul; b0 and q0 unused), on Montgomery residues in [0, p), each pointer
+// at a row's first coefficient, strides as the layout uses them; limbs of
+// q1, q0 and p low first, neg_inv = -p^-1 mod 2^(limb bits).
+using MultiwordRow = void (*)(std::uint64_t *r, std::size_t r_stride, const std::uint64_t *b1,
+                              const std::uint64_t *b0, std::size_t b_stride, std::size_t n,
+                              const std::uint64_t *q1, const std::uint64_t *q0,
+                              const std::uint64_t *p, std::uint64_t neg_inv);
 
-// Both, indexed by L.
-struct WideRows {
-    WideRow submul[ifma_max_limbs + 1];
-    WideRow submul2[ifma_max_limbs + 1];
+struct MultiwordKernel {
+    const char *name;
+    LimbLayout layout;
+    int min_limbs, max_limbs; // the limb counts it has rows for
+    MultiwordRow submul[max_row_limbs + 1];
+    MultiwordRow submul2[max_row_limbs + 1];
 };
 
-extern const WideRows ifma_wide_rows;
-// The same compiled against the instructions' model, for the tests.
-extern const WideRows ifma_model_wide_rows;
+// The kernels, each defined in its own file.
+extern const MultiwordKernel scalar_multiword_kernel; // 64-bit limbs, portable
+#if defined(POLYGCD_X86_KERNELS)
+extern const MultiwordKernel ifma_multiword_kernel; // 52-bit limbs, AVX-512 IFMA
+// The same rows compiled against a software model of the instructions, for
+// the tests (tests/kernels/kernel_models.h); not part of the programs.
+extern const MultiwordKernel ifma_model_multiword_kernel;
+#endif
 
 } // namespace polygcd

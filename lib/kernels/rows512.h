@@ -84,8 +84,8 @@ void submul2_rows(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t
     };
     std::size_t i = 0;
     if (inverse != nullptr)
-        for (; i + 16 <= n && !done(*inverse); i += 16) {
-            polygcd::step(*inverse);
+        for (; i + 16 <= n && !inverse_steps_done(*inverse); i += 16) {
+            take_inverse_step(*inverse);
             vectors(i);
             vectors(i + 8);
         }

@@ -24,8 +24,8 @@ void submul2(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0,
     };
     std::size_t i = 0;
     if (inverse != nullptr)
-        for (; i + 2 <= n && !done(*inverse); i += 2) {
-            step(*inverse);
+        for (; i + 2 <= n && !inverse_steps_done(*inverse); i += 2) {
+            take_inverse_step(*inverse);
             residue(i);
             residue(i + 1);
         }

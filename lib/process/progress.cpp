@@ -1,8 +1,8 @@
 #include "process/progress.h"
+#include "process/stop_signals.h"
 
 #include <chrono>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -30,31 +30,18 @@ bool on_terminal() {
     return terminal;
 }
 
-// SIGINT or SIGTERM while the line is shown: erase it, then end as the
-// signal would have. Only async-signal-safe calls.
-void on_stop_signal(int sig) {
+// A stop signal while the line is shown: erase it. Only async-signal-safe calls.
+void erase_on_stop() {
     if (shown)
         (void)!write(2, erase, sizeof erase - 1);
-    std::signal(sig, SIG_DFL);
-    std::raise(sig);
 }
 
-// The handlers go in with the first line shown; a signal ignored by whoever
-// started the program stays ignored.
+// The cleanup goes in with the first line shown.
 void handle_stop_signals() {
-    static bool installed = false;
-    if (installed)
-        return;
-    installed = true;
-    for (int sig : {SIGINT, SIGTERM}) {
-        struct sigaction old = {};
-        sigaction(sig, nullptr, &old);
-        if (old.sa_handler == SIG_IGN)
-            continue;
-        struct sigaction sa = {};
-        sa.sa_handler = on_stop_signal;
-        sigemptyset(&sa.sa_mask);
-        sigaction(sig, &sa, nullptr);
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        on_stop_signal(erase_on_stop);
     }
 }
 

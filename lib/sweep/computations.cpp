@@ -1,6 +1,8 @@
 #include "sweep/computations.h"
-#include "euklid/euklid.h"
 #include "compare/library_gcd.h"
+#include "euklid/euklid.h"
+#include "euklid/multiword_euklid.h"
+#include "kernels/multiword_kernel.h"
 #include "word/wordpoly.h"
 
 #include <memory>
@@ -28,33 +30,60 @@ Computation on_words(const std::string &name,
             }};
 }
 
+// The same on multi-word residues modulo m.
+Computation on_multiword(const std::string &name, const MultiwordModulus &m) {
+    const auto to_multiword = [m](const ZZ_pX &a) {
+        MultiwordPoly x;
+        conv(x, a, m);
+        return x;
+    };
+    return {name,
+            [m, to_multiword](const ZZ_pX &a, const ZZ_pX &b) {
+                struct Residues {
+                    MultiwordPoly a, b, result;
+                };
+                auto w = std::make_shared<Residues>(Residues{to_multiword(a), to_multiword(b), {}});
+                return std::function<void()>([w, m] { w->result = euklid(w->a, w->b, m); });
+            },
+            [m, to_multiword](const ZZ_pX &a, const ZZ_pX &b) {
+                ZZ_pX x;
+                conv(x, euklid(to_multiword(a), to_multiword(b), m), m);
+                return x;
+            }};
+}
+
+// A computation on the library's polynomials as they are.
+Computation on_library_polynomials(const std::string &name,
+                                   ZZ_pX (*gcd)(const ZZ_pX &, const ZZ_pX &)) {
+    return {name,
+            [gcd](const ZZ_pX &a, const ZZ_pX &b) {
+                auto c = std::make_shared<ZZ_pX>();
+                return std::function<void()>([&a, &b, c, gcd] { *c = gcd(a, b); });
+            },
+            gcd};
+}
+
 } // namespace
 
 std::vector<Computation> polygcd_computations(std::uint64_t p) {
-    return {
-        ntl_gcd_computation(),
-        on_words("ntl_polygcd",
-                 [p](const WordPoly &a, const WordPoly &b) { return library_gcd(a, b, p); }),
-        on_words("euklid", [p](const WordPoly &a, const WordPoly &b) { return euklid(a, b, p); })};
+    const WordModulus by_p = word_modulus(p);
+    return {ntl_gcd_computation(),
+            on_words("ntl_polygcd",
+                     [p](const WordPoly &a, const WordPoly &b) { return library_gcd(a, b, p); }),
+            on_words("euklid",
+                     [by_p](const WordPoly &a, const WordPoly &b) { return euklid(a, b, by_p); })};
 }
 
 std::vector<Computation> polygcd_computations(const ZZ &p) {
-    if (NumBits(p) <= 63)
+    if (fits_word(p))
         return polygcd_computations(NTL::conv<unsigned long>(p));
-    const auto on_library_polynomials = [](const std::string &name,
-                                           ZZ_pX (*gcd)(const ZZ_pX &, const ZZ_pX &)) {
-        return Computation{name,
-                           [gcd](const ZZ_pX &a, const ZZ_pX &b) {
-                               auto c = std::make_shared<ZZ_pX>();
-                               return std::function<void()>([&a, &b, c, gcd] { *c = gcd(a, b); });
-                           },
-                           gcd};
-    };
     return {ntl_gcd_computation(),
             on_library_polynomials("ntl_polygcd",
                                    [](const ZZ_pX &a, const ZZ_pX &b) { return GCD(a, b); }),
-            on_library_polynomials("euklid",
-                                   [](const ZZ_pX &a, const ZZ_pX &b) { return euklid(a, b); })};
+            multiword_serves(p)
+                ? on_multiword("euklid", multiword_modulus(p, multiword_kernel()))
+                : on_library_polynomials(
+                      "euklid", [](const ZZ_pX &a, const ZZ_pX &b) { return euklid(a, b); })};
 }
 
 } // namespace polygcd

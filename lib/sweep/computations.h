@@ -14,13 +14,15 @@ namespace polygcd {
 //   ntl_ZZ_pX    NTL's GCD on ZZ_pX, the computation of mereni's table;
 //   ntl_polygcd  NTL's GCD as polygcd runs it (library_gcd: on zz_pX for a
 //                prime below 2^60, otherwise on ZZ_pX);
-//   euklid       euklid as polygcd runs it, on words, with current_kernel().
+//   euklid       euklid as polygcd runs it, on words, with kernel_for_modulus(p).
 // The pair is turned into words once per row, outside the timed span.
 std::vector<Computation> polygcd_computations(std::uint64_t p);
 
 // The same for any modulus p >= 2, the library's current one: the above when
 // p is below 2^63; otherwise ntl_polygcd is NTL's GCD on ZZ_pX again, as
-// polygcd's first line, and euklid the multi-word loop of its second.
+// polygcd's first line, and euklid as its second line runs it: on
+// multi-word residues, converted once per row outside the timed span, or on
+// the library's big integers.
 std::vector<Computation> polygcd_computations(const NTL::ZZ &p);
 
 } // namespace polygcd

@@ -1,4 +1,5 @@
 #include "sweep/plot.h"
+#include "process/stop_signals.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -145,39 +146,28 @@ std::string script(const Figure &figure, bool svg) {
     return s.str();
 }
 
-// What a signal handler needs to clean up: the gnuplot child and the scratch
-// image. Set only while the handlers are installed, with the signals blocked.
+// What a stop signal's cleanup needs: the gnuplot child and the scratch
+// image. Changed only with the stop signals blocked.
 volatile pid_t plot_child = 0;
 char plot_scratch[4096];
 volatile sig_atomic_t plot_scratch_set = 0;
 
-constexpr int stop_signals[] = {SIGINT, SIGTERM, SIGHUP};
-
-// Only async-signal-safe calls: stop gnuplot, remove the scratch file, then
-// end as the signal would have (it is raised again once this returns).
-void on_stop_signal(int sig) {
+// Only async-signal-safe calls: stop gnuplot, remove the scratch file.
+void clean_up_plot() {
     if (plot_child > 0)
         kill(plot_child, SIGTERM);
     if (plot_scratch_set)
         unlink(plot_scratch);
-    signal(sig, SIG_DFL);
-    raise(sig);
 }
 
-// Installs the handlers for the life of a plot; they are restored after. A
-// signal that was ignored when the plot began (nohup, a background job of a
-// shell) stays ignored, here and in gnuplot.
+// For the life of a plot: the cleanup on a stop signal, and SIGPIPE ignored.
 struct SignalGuard {
-    struct sigaction saved[3] = {};
     struct sigaction saved_pipe = {};
     SignalGuard() {
-        struct sigaction sa = {};
-        sa.sa_handler = on_stop_signal;
-        sigemptyset(&sa.sa_mask);
-        for (int i = 0; i < 3; ++i) {
-            sigaction(stop_signals[i], nullptr, &saved[i]);
-            if (saved[i].sa_handler != SIG_IGN)
-                sigaction(stop_signals[i], &sa, nullptr);
+        static bool registered = false;
+        if (!registered) {
+            registered = true;
+            on_stop_signal(clean_up_plot);
         }
         // gnuplot may die before it has read the whole script: that is a
         // failed write (EPIPE), not the end of this program.
@@ -186,46 +176,21 @@ struct SignalGuard {
         sigaction(SIGPIPE, &ignore, &saved_pipe);
     }
     ~SignalGuard() {
-        sigset_t set = blocked();
-        sigprocmask(SIG_BLOCK, &set, nullptr);
-        plot_child = 0;
-        plot_scratch_set = 0;
-        for (int i = 0; i < 3; ++i)
-            sigaction(stop_signals[i], &saved[i], nullptr);
+        with_stop_signals_blocked([] {
+            plot_child = 0;
+            return plot_scratch_set = 0;
+        });
         sigaction(SIGPIPE, &saved_pipe, nullptr);
-        sigprocmask(SIG_UNBLOCK, &set, nullptr);
     }
     // The signals gnuplot starts with at their default: those not ignored
-    // when the plot began.
+    // when the plot began, here and in gnuplot.
     sigset_t child_defaults() const {
-        sigset_t set;
-        sigemptyset(&set);
-        for (int i = 0; i < 3; ++i)
-            if (saved[i].sa_handler != SIG_IGN)
-                sigaddset(&set, stop_signals[i]);
+        sigset_t set = stop_signals_not_ignored();
         if (saved_pipe.sa_handler != SIG_IGN)
             sigaddset(&set, SIGPIPE);
         return set;
     }
-    static sigset_t blocked() {
-        sigset_t set;
-        sigemptyset(&set);
-        for (int s : stop_signals)
-            sigaddset(&set, s);
-        return set;
-    }
 };
-
-// Runs with the stop signals blocked, so that a handler never sees half of
-// a change to what it cleans up.
-template <class F> auto with_signals_blocked(F f) {
-    const sigset_t set = SignalGuard::blocked();
-    sigset_t old;
-    sigprocmask(SIG_BLOCK, &set, &old);
-    auto result = f();
-    sigprocmask(SIG_SETMASK, &old, nullptr);
-    return result;
-}
 
 bool write_all(int fd, const char *data, std::size_t n) {
     while (n > 0) {
@@ -310,7 +275,7 @@ std::string run_gnuplot(const std::string &text, int out, const SignalGuard &gua
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
     const char *argv[] = {"gnuplot", "--default-settings", nullptr};
-    const int spawned = with_signals_blocked([&] {
+    const int spawned = with_stop_signals_blocked([&] {
         pid_t pid = 0;
         const int e =
             posix_spawnp(&pid, "gnuplot", &actions, &attr, const_cast<char **>(argv), environ);
@@ -386,7 +351,7 @@ std::string run_gnuplot(const std::string &text, int out, const SignalGuard &gua
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    with_signals_blocked([] { return plot_child = 0; });
+    with_stop_signals_blocked([] { return plot_child = 0; });
     if (write_error != 0)
         return "";
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
@@ -415,7 +380,7 @@ std::string plot(const Figure &figure, const std::string &file) {
 
     SignalGuard guard;
     std::string scratch = directory_of(file) + "/.polygcd-plot-XXXXXX";
-    const int fd = with_signals_blocked([&] {
+    const int fd = with_stop_signals_blocked([&] {
         const int f = mkstemp(scratch.data());
         if (f >= 0 && scratch.size() < sizeof plot_scratch) {
             std::memcpy(plot_scratch, scratch.c_str(), scratch.size() + 1);
@@ -426,7 +391,7 @@ std::string plot(const Figure &figure, const std::string &file) {
     if (fd < 0)
         return "cannot write " + file + ": " + std::strerror(errno);
     const auto drop_scratch = [&] {
-        with_signals_blocked([&] {
+        with_stop_signals_blocked([&] {
             unlink(scratch.c_str());
             return plot_scratch_set = 0;
         });
@@ -462,7 +427,7 @@ std::string plot(const Figure &figure, const std::string &file) {
         return failed_write(errno);
     // Once renamed, the scratch file is the image: no handler may remove it.
     int rename_error = 0;
-    with_signals_blocked([&] {
+    with_stop_signals_blocked([&] {
         if (std::rename(scratch.c_str(), file.c_str()) == 0)
             plot_scratch_set = 0;
         else

@@ -23,13 +23,13 @@ struct InverseSteps {
 // The first state for a < p.
 inline InverseSteps inverse_steps(std::uint64_t a, std::uint64_t p) { return {p, a, 0, 1, false}; }
 
-__attribute__((always_inline)) inline bool done(const InverseSteps &s) { return s.r1 == 0; }
+__attribute__((always_inline)) inline bool inverse_steps_done(const InverseSteps &s) { return s.r1 == 0; }
 
 // One step, or nothing once the sequence has ended. Below 2^32 the division
 // is on 32-bit words, several times faster on some processors. Quotient and
 // remainder are taken from the one division, which gives both.
-__attribute__((always_inline)) inline void step(InverseSteps &s) {
-    if (done(s))
+__attribute__((always_inline)) inline void take_inverse_step(InverseSteps &s) {
+    if (inverse_steps_done(s))
         return;
     std::uint64_t q = 0, r2 = 0;
     if (s.r0 >> 32 == 0) {
@@ -50,9 +50,9 @@ __attribute__((always_inline)) inline void step(InverseSteps &s) {
 
 // Takes the steps still to take; then x = a^-1 mod p, or false, leaving x
 // alone, when a has none (it shares a factor with p, or is 0).
-inline bool finish(std::uint64_t &x, InverseSteps &s, std::uint64_t p) {
-    while (!done(s))
-        step(s);
+inline bool finish_inverse(std::uint64_t &x, InverseSteps &s, std::uint64_t p) {
+    while (!inverse_steps_done(s))
+        take_inverse_step(s);
     if (s.r0 != 1)
         return false;
     x = s.odd ? s.t0 : p - s.t0;

@@ -5,7 +5,7 @@ namespace polygcd {
 
 bool inv_mod(std::uint64_t &x, std::uint64_t a, std::uint64_t p) {
     InverseSteps steps = inverse_steps(a % p, p);
-    return finish(x, steps, p);
+    return finish_inverse(x, steps, p);
 }
 
 namespace {

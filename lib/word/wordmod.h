@@ -31,12 +31,12 @@ inline std::uint64_t shoup(std::uint64_t q, std::uint64_t p) {
     return static_cast<std::uint64_t>((static_cast<uint128>(q) << 64) / p);
 }
 
-// What dividing a two-word number by p needs, computed once: p shifted up to
-// its top bit, and the reciprocal of that (Moeller and Granlund, "Improved
-// division by invariant integers", 2011). A division then costs two
+// A word modulus p and what dividing a two-word number by it needs, computed
+// once: p shifted up to its top bit, and the reciprocal of that (Moeller and
+// Granlund, "Improved division by invariant integers", 2011). A division then costs two
 // products and two corrections, and no division instruction, which takes
 // 40 to 90 cycles on some processors.
-struct Reciprocal {
+struct WordModulus {
     std::uint64_t p;
     int shift;         // p << shift has its top bit set
     std::uint64_t d;   // p << shift
@@ -44,7 +44,7 @@ struct Reciprocal {
 };
 
 // For p >= 1.
-inline Reciprocal reciprocal(std::uint64_t p) {
+inline WordModulus word_modulus(std::uint64_t p) {
     const int shift = __builtin_clzll(p);
     const std::uint64_t d = p << shift;
     return {p, shift, d, static_cast<std::uint64_t>(~uint128{0} / d)};
@@ -52,7 +52,7 @@ inline Reciprocal reciprocal(std::uint64_t p) {
 
 // floor((hi * 2^64 + lo) / d) for hi < d, with the remainder in rem.
 inline std::uint64_t divide(std::uint64_t &rem, std::uint64_t hi, std::uint64_t lo,
-                            const Reciprocal &r) {
+                            const WordModulus &r) {
     const uint128 t =
         static_cast<uint128>(r.inv) * hi + ((static_cast<uint128>(hi + 1) << 64) | lo);
     auto q = static_cast<std::uint64_t>(t >> 64);
@@ -72,7 +72,7 @@ inline std::uint64_t divide(std::uint64_t &rem, std::uint64_t hi, std::uint64_t 
 }
 
 // shoup(q, p) for q < p without a division instruction.
-inline std::uint64_t shoup(std::uint64_t q, const Reciprocal &r) {
+inline std::uint64_t shoup(std::uint64_t q, const WordModulus &r) {
     std::uint64_t rem = 0;
     return divide(rem, q << r.shift, 0, r);
 }

@@ -5,6 +5,7 @@
 #include "euklid/euklid_reference.h"
 #include "kernels/kernel_models.h"
 #include "euklid/multiword_euklid.h"
+#include "kernels/multiword_kernel.h"
 
 #include <NTL/ZZ_pX.h>
 #include <gtest/gtest.h>
@@ -32,7 +33,7 @@ ZZ prime_above(const ZZ &n) { return NextPrime(n + 1); }
 // Primes of every width the loop serves: the named ones users meet, and
 // those just below and above limb boundaries (2^(64k - 1) and 2^(52k - 1),
 // where a coefficient takes one more limb of 64 or of 52 bits).
-std::vector<ZZ> wide_primes() {
+std::vector<ZZ> multiword_primes() {
     std::vector<ZZ> primes = {
         power2_ZZ(63) + 29,
         power2_ZZ(64) - 59,
@@ -45,13 +46,13 @@ std::vector<ZZ> wide_primes() {
         power2_ZZ(255) - 19,
         power2_ZZ(521) - 1,
         prime_at_or_below(power2_ZZ(1024) - 1),          // a 1024-bit prime
-        prime_at_or_below(power2_ZZ(max_wide_bits) - 1), // the widest served
+        prime_at_or_below(power2_ZZ(max_multiword_bits) - 1), // the widest served
     };
     for (long width : {64L, 52L})
-        for (long k = 2; k * width - 1 <= max_wide_bits; k += 3) {
+        for (long k = 2; k * width - 1 <= max_multiword_bits; k += 3) {
             if (k * width - 1 >= 64)
                 primes.push_back(prime_at_or_below(power2_ZZ(k * width - 1) - 1));
-            if (k * width - 1 < max_wide_bits)
+            if (k * width - 1 < max_multiword_bits)
                 primes.push_back(prime_above(power2_ZZ(k * width - 1)));
         }
     return primes;
@@ -91,20 +92,20 @@ std::vector<Check> pairs_for_the_modulus(long length) {
     return checks;
 }
 
-TEST(WideEuklid, MatchesTheTextbookLoopCoefficientForCoefficient) {
+TEST(MultiwordEuklid, MatchesTheTextbookLoopCoefficientForCoefficient) {
     SetSeed(to_ZZ(21));
-    for (const ZZ &p : wide_primes()) {
+    for (const ZZ &p : multiword_primes()) {
         ZZ_p::init(p);
-        ASSERT_TRUE(wide_serves(p)) << p;
+        ASSERT_TRUE(multiword_serves(p)) << p;
         for (const Check &c : pairs_for_the_modulus(NumBits(p) > 300 ? 24 : 60)) {
             ZZ_pX expected;
             ASSERT_TRUE(reference_euklid(expected, c.a, c.b));
             EXPECT_EQ(euklid(c.a, c.b), expected);
-            for (const WideKernel *k : testable_wide_kernels()) {
+            for (const MultiwordKernel *k : testable_multiword_kernels()) {
                 SCOPED_TRACE(c.name + ", p of " + std::to_string(NumBits(p)) + " bits, kernel " +
                              k->name);
                 ZZ_pX x;
-                ASSERT_TRUE(k->euklid(x, c.a, c.b, {}));
+                ASSERT_TRUE(try_euklid(x, c.a, c.b, *k));
                 EXPECT_EQ(text(x), text(expected));
             }
         }
@@ -114,7 +115,7 @@ TEST(WideEuklid, MatchesTheTextbookLoopCoefficientForCoefficient) {
 // Under a composite modulus the sequence stops at the same divisor as the
 // textbook loop, or runs through where that does. 2^64 is even, so it goes to
 // the big-integer loop, which must stop there too.
-TEST(WideEuklid, CompositeModuliStopAtTheSameStep) {
+TEST(MultiwordEuklid, CompositeModuliStopAtTheSameStep) {
     SetSeed(to_ZZ(22));
     int stopped = 0, through = 0;
     // Each with a factor, for a planted leading coefficient without inverse.
@@ -125,7 +126,7 @@ TEST(WideEuklid, CompositeModuliStopAtTheSameStep) {
         {to_ZZ(65537) * (power2_ZZ(255) - 19), to_ZZ(65537)}};
     for (const auto &[p, factor] : composites) {
         ZZ_p::init(p);
-        ASSERT_TRUE(wide_serves(p)) << p;
+        ASSERT_TRUE(multiword_serves(p)) << p;
         std::vector<Check> checks = pairs_for_the_modulus(30);
         ZZ_pX planted = random_ZZ_pX(10);
         SetCoeff(planted, 10, conv<ZZ_p>(factor));
@@ -137,10 +138,10 @@ TEST(WideEuklid, CompositeModuliStopAtTheSameStep) {
             ZZ_pX expected;
             const bool ok = reference_euklid(expected, c.a, c.b);
             (ok ? through : stopped) += 1;
-            for (const WideKernel *k : testable_wide_kernels()) {
+            for (const MultiwordKernel *k : testable_multiword_kernels()) {
                 SCOPED_TRACE(k->name);
                 ZZ_pX x;
-                EXPECT_EQ(k->euklid(x, c.a, c.b, {}), ok);
+                EXPECT_EQ(try_euklid(x, c.a, c.b, *k), ok);
                 EXPECT_EQ(text(x), text(expected));
             }
         }
@@ -152,11 +153,11 @@ TEST(WideEuklid, CompositeModuliStopAtTheSameStep) {
 // Past the widest modulus, euklid runs the big-integer loop; its result is
 // still the textbook one. (So it does for an even modulus, through the
 // program: see the black-box tests.)
-TEST(WideEuklid, TheLibraryLoopServesTheRest) {
+TEST(MultiwordEuklid, TheLibraryLoopServesTheRest) {
     SetSeed(to_ZZ(23));
-    for (const ZZ &p : {NextPrime(power2_ZZ(max_wide_bits)), power2_ZZ(4253) - 1}) {
+    for (const ZZ &p : {NextPrime(power2_ZZ(max_multiword_bits)), power2_ZZ(4253) - 1}) {
         ZZ_p::init(p);
-        EXPECT_FALSE(wide_serves(p));
+        EXPECT_FALSE(multiword_serves(p));
         const ZZ_pX g = random_ZZ_pX(3), a = g * random_ZZ_pX(12), b = g * random_ZZ_pX(9);
         ZZ_pX expected;
         ASSERT_TRUE(reference_euklid(expected, a, b));
@@ -164,16 +165,18 @@ TEST(WideEuklid, TheLibraryLoopServesTheRest) {
     }
 }
 
-// The kernel for wide moduli follows the word kernel in use: the one of its
-// name where the processor runs it, else the fastest it runs.
-TEST(WideKernel, FollowsTheWordKernelOrFallsBack) {
-    const std::vector<const WideKernel *> runnable = runnable_wide_kernels();
+// The kernel for moduli wider than a word is the one POLYGCD_KERNEL names
+// where the processor runs one of that name, else the fastest it runs.
+TEST(MultiwordKernel, TheForcedNameOrTheFastest) {
+    const std::vector<const MultiwordKernel *> runnable = runnable_multiword_kernels();
     ASSERT_FALSE(runnable.empty());
     EXPECT_STREQ(runnable.front()->name, "scalar");
-    EXPECT_EQ(&wide_kernel_for(scalar_kernel), &scalar_wide_kernel);
+    EXPECT_EQ(&multiword_kernel_for("scalar"), &scalar_multiword_kernel);
+    EXPECT_EQ(&multiword_kernel_for(nullptr), runnable.back());
+    EXPECT_EQ(&multiword_kernel_for("no such kernel"), runnable.back());
     for (const Kernel *k : runnable_kernels()) {
-        const WideKernel &w = wide_kernel_for(*k);
-        const bool named = std::find_if(runnable.begin(), runnable.end(), [&](const WideKernel *r) {
+        const MultiwordKernel &w = multiword_kernel_for(k->name);
+        const bool named = std::find_if(runnable.begin(), runnable.end(), [&](const MultiwordKernel *r) {
                                return std::string(r->name) == k->name;
                            }) != runnable.end();
         if (named)

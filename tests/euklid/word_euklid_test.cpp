@@ -93,7 +93,7 @@ TEST(WordEuklid, EveryKernelMatchesTheTextbookLoopCoefficientForCoefficient) {
             for (const Kernel *k : testable_kernels()) {
                 SCOPED_TRACE(c.name + ", p = " + std::to_string(p) + ", kernel " + k->name);
                 WordPoly x;
-                ASSERT_TRUE(euklid(x, to_WordPoly(c.a), to_WordPoly(c.b), p, *k));
+                ASSERT_TRUE(try_euklid(x, to_WordPoly(c.a), to_WordPoly(c.b), word_modulus(p), *k));
                 EXPECT_EQ(polygcd::text(x), text(expected));
             }
         }
@@ -116,10 +116,10 @@ TEST(WordEuklid, ATeamGivesTheBitsOfOneThread) {
             for (const Kernel *k : testable_kernels()) {
                 SCOPED_TRACE(c.name + ", p = " + std::to_string(p) + ", kernel " + k->name);
                 WordPoly alone, with_two, with_seven;
-                const bool ok = euklid(alone, to_WordPoly(c.a), to_WordPoly(c.b), p, *k);
-                EXPECT_EQ(euklid(with_two, to_WordPoly(c.a), to_WordPoly(c.b), p, *k, {}, &two),
+                const bool ok = try_euklid(alone, to_WordPoly(c.a), to_WordPoly(c.b), word_modulus(p), *k);
+                EXPECT_EQ(try_euklid(with_two, to_WordPoly(c.a), to_WordPoly(c.b), word_modulus(p), *k, {}, &two),
                           ok);
-                EXPECT_EQ(euklid(with_seven, to_WordPoly(c.a), to_WordPoly(c.b), p, *k, {}, &seven),
+                EXPECT_EQ(try_euklid(with_seven, to_WordPoly(c.a), to_WordPoly(c.b), word_modulus(p), *k, {}, &seven),
                           ok);
                 EXPECT_EQ(with_two, alone);
                 EXPECT_EQ(with_seven, alone);
@@ -142,7 +142,7 @@ TEST(WordEuklid, CompositeModuliStopAtTheSameStep) {
             for (const Kernel *k : testable_kernels()) {
                 SCOPED_TRACE(c.name + ", p = " + std::to_string(p) + ", kernel " + k->name);
                 WordPoly x;
-                EXPECT_EQ(euklid(x, to_WordPoly(c.a), to_WordPoly(c.b), p, *k), ok);
+                EXPECT_EQ(try_euklid(x, to_WordPoly(c.a), to_WordPoly(c.b), word_modulus(p), *k), ok);
                 EXPECT_EQ(polygcd::text(x), text(expected));
             }
         }
@@ -222,7 +222,7 @@ TEST(WordMod, DivisionByAReciprocalIsExact) {
     std::vector<std::uint64_t> moduli = boundary_primes();
     moduli.insert(moduli.end(), {4, 6, 1UL << 32, 9223372036854775807UL, ~0UL});
     for (std::uint64_t p : moduli) {
-        const Reciprocal by_p = reciprocal(p);
+        const WordModulus by_p = word_modulus(p);
         for (std::uint64_t q : {0UL, 1UL, p / 2, p - 1})
             EXPECT_EQ(shoup(q, by_p), shoup(q, p)) << q << " mod " << p;
         for (int i = 0; i < 2000; ++i) {
@@ -273,12 +273,12 @@ TEST(Kernels, RowsTakingStepsOfAnInverseAreTheRowsWithout) {
                            &steps);
                 EXPECT_EQ(r, expected);
                 if (n == 2000) {
-                    EXPECT_TRUE(done(steps));
+                    EXPECT_TRUE(inverse_steps_done(steps));
                 }
                 std::uint64_t x = 0;
                 const bool invertible = IsOne(GCD(conv<ZZ>(static_cast<unsigned long>(a)),
                                                   conv<ZZ>(static_cast<unsigned long>(p))));
-                ASSERT_EQ(finish(x, steps, p), invertible);
+                ASSERT_EQ(finish_inverse(x, steps, p), invertible);
                 if (invertible) {
                     EXPECT_LT(x, p);
                     EXPECT_EQ(mul_mod(x, a, p), 1U);

@@ -12,12 +12,7 @@ namespace polygcd {
 // runnable_kernels(), then the models.
 std::vector<const Kernel *> testable_kernels();
 
-#if defined(POLYGCD_KERNEL_MODELS)
-// The IFMA kernel for moduli wider than a word, its rows on the model.
-extern const WideKernel ifma_model_wide_kernel;
-#endif
-
-// runnable_wide_kernels(), then the models.
-std::vector<const WideKernel *> testable_wide_kernels();
+// runnable_multiword_kernels(), then the models.
+std::vector<const MultiwordKernel *> testable_multiword_kernels();
 
 } // namespace polygcd

@@ -161,7 +161,7 @@ TEST(SweepFit, EuklidIsQuadraticOnAClockThatCountsItsWork) {
                                   const WordPoly wa = to_WordPoly(a), wb = to_WordPoly(b);
                                   return std::function<void()>([wa, wb] {
                                       WordPoly x;
-                                      euklid(x, wa, wb, p, scalar_kernel,
+                                      try_euklid(x, wa, wb, word_modulus(p), scalar_kernel,
                                              [](long degree, long) { work += degree + 1; });
                                   });
                               },

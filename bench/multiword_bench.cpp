@@ -33,16 +33,16 @@ const ZZ &modulus(long index) {
 }
 
 // The kernels by index: the portable one, then the IFMA one.
-const WideKernel *wide_kernel(long index) {
+const MultiwordKernel *multiword_kernel(long index) {
     const std::string name = index == 0 ? "scalar" : "ifma";
-    for (const WideKernel *k : runnable_wide_kernels())
+    for (const MultiwordKernel *k : runnable_multiword_kernels())
         if (k->name == name)
             return k;
     return nullptr;
 }
 
-struct WideCase {
-    const WideKernel *kernel; // nullptr, and the benchmark skipped, where it cannot run
+struct MultiwordCase {
+    const MultiwordKernel *kernel; // nullptr, and the benchmark skipped, where it cannot run
     long n;
     ZZ p;
     ZZ_pX a, b;
@@ -50,8 +50,8 @@ struct WideCase {
 
 // A random pair of n coefficients modulo the benchmark's p, which becomes
 // the library's modulus.
-WideCase wide_case(benchmark::State &state) {
-    WideCase c{wide_kernel(state.range(2)), state.range(0), modulus(state.range(1)), {}, {}};
+MultiwordCase multiword_case(benchmark::State &state) {
+    MultiwordCase c{multiword_kernel(state.range(2)), state.range(0), modulus(state.range(1)), {}, {}};
     if (c.kernel == nullptr) {
         state.SkipWithError("this processor cannot run the kernel");
         return c;
@@ -65,26 +65,26 @@ WideCase wide_case(benchmark::State &state) {
 }
 
 // Nanoseconds per multiply-subtract, of the (n - 1)^2 a random pair takes.
-void per_operation(benchmark::State &state, const WideCase &c, const std::string &name) {
+void per_operation(benchmark::State &state, const MultiwordCase &c, const std::string &name) {
     const double ops = static_cast<double>(c.n - 1) * static_cast<double>(c.n - 1);
     state.counters[name + "_ns_per_op"] = state.counters[name + "_s"] / ops * 1e9;
 }
 
-void WideEuklidVsPlainGCD(benchmark::State &state) {
-    const WideCase c = wide_case(state);
+void MultiwordEuklidVsPlainGCD(benchmark::State &state) {
+    const MultiwordCase c = multiword_case(state);
     if (c.kernel == nullptr)
         return;
     ZZ_pX x, y;
     compare(
-        state, "euklid", [&] { c.kernel->euklid(x, c.a, c.b, {}); }, "PlainGCD",
+        state, "euklid", [&] { try_euklid(x, c.a, c.b, *c.kernel); }, "PlainGCD",
         [&] { PlainGCD(y, c.a, c.b); });
     per_operation(state, c, "euklid");
     per_operation(state, c, "PlainGCD");
 }
 
 #if defined(POLYGCD_HAVE_FLINT)
-void WideEuklidVsFlint(benchmark::State &state) {
-    const WideCase c = wide_case(state);
+void MultiwordEuklidVsFlint(benchmark::State &state) {
+    const MultiwordCase c = multiword_case(state);
     if (c.kernel == nullptr)
         return;
     std::ostringstream decimal;
@@ -112,7 +112,7 @@ void WideEuklidVsFlint(benchmark::State &state) {
     to_flint(fb, c.b);
     ZZ_pX x;
     compare(
-        state, "euklid", [&] { c.kernel->euklid(x, c.a, c.b, {}); }, "flint",
+        state, "euklid", [&] { try_euklid(x, c.a, c.b, *c.kernel); }, "flint",
         [&] { fmpz_mod_poly_gcd_euclidean(fy, fa, fb, ctx); });
     per_operation(state, c, "euklid");
     per_operation(state, c, "flint");
@@ -136,7 +136,7 @@ void sizes_moduli_kernels(benchmark::internal::Benchmark *b) {
 
 } // namespace
 
-BENCHMARK(WideEuklidVsPlainGCD)->Apply(sizes_moduli_kernels);
+BENCHMARK(MultiwordEuklidVsPlainGCD)->Apply(sizes_moduli_kernels);
 #if defined(POLYGCD_HAVE_FLINT)
-BENCHMARK(WideEuklidVsFlint)->Apply(sizes_moduli_kernels);
+BENCHMARK(MultiwordEuklidVsFlint)->Apply(sizes_moduli_kernels);
 #endif

@@ -1,0 +1,89 @@
+#include "compare/compare.h"
+#include "compare/library_gcd.h"
+#include "euklid/euklid.h"
+#include "process/team.h"
+
+#include <NTL/ZZ_p.h>
+
+#include <exception>
+#include <thread>
+#include <utility>
+
+using namespace NTL;
+
+namespace polygcd {
+
+namespace {
+
+constexpr const char *non_invertible = "ZZ_p: division by non-invertible element";
+
+// Both lines at once: try_euklid_into(e) on a thread of its own while
+// library() gives the first line here; then after_first_line() (this thread
+// may help euklid).
+template <class Poly, class Library, class Euklid, class After>
+void both_at_once(const WriteLine<Poly> &write, Library library, Euklid try_euklid_into,
+                  After after_first_line) {
+    Poly e;
+    bool ok = true;
+    std::exception_ptr failure;
+    std::thread euklid_thread([&] {
+        try {
+            ok = try_euklid_into(e);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    write(library());
+    after_first_line();
+    euklid_thread.join();
+    if (failure)
+        std::rethrow_exception(failure);
+    if (!ok)
+        ArithmeticError(non_invertible);
+    write(e);
+}
+
+} // namespace
+
+void compare(WordPoly a, WordPoly b, std::uint64_t p, unsigned threads,
+             const WriteLine<WordPoly> &write, const EuklidStep &step) {
+    const WordModulus by_p = word_modulus(p);
+    if (threads <= 1) {
+        write(library_gcd(a, b, p));
+        write(euklid(std::move(a), std::move(b), by_p, step));
+        return;
+    }
+    // The library takes its copies first; the words then go to euklid.
+    LibraryPair pair = library_pair(a, b, p);
+    Team team(threads - 2);
+    // The team lets its joined thread go however euklid ends.
+    const auto euklid_with_team = [&](WordPoly &e) {
+        struct Dismiss {
+            Team &team;
+            ~Dismiss() { team.dismiss(); }
+        } dismiss{team};
+        return try_euklid(e, std::move(a), std::move(b), by_p, kernel_for_modulus(p), step, &team);
+    };
+    both_at_once<WordPoly>(write, [&] { return library_gcd(std::move(pair)); }, euklid_with_team,
+                           [&] { team.join(); });
+}
+
+void compare(const ZZ_pX &a, const ZZ_pX &b, unsigned threads, const WriteLine<ZZ_pX> &write,
+             const EuklidStep &step) {
+    if (threads <= 1) {
+        write(GCD(a, b));
+        write(euklid(a, b, step));
+        return;
+    }
+    ZZ_pContext modulus;
+    modulus.save();
+    both_at_once<ZZ_pX>(
+        write, [&] { return GCD(a, b); },
+        [&](ZZ_pX &e) {
+            modulus.restore();
+            return try_euklid(e, a, b, step);
+        },
+        [] {});
+}
+
+} // namespace polygcd

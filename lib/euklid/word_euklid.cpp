@@ -1,0 +1,149 @@
+#include "euklid/euklid.h"
+#include "process/team.h"
+#include "word/inverse_steps.h"
+
+#include <algorithm>
+
+namespace polygcd {
+
+namespace {
+
+// The row updates of a division, shared out by a team when there is one and
+// the row is long enough: contiguous parts, each a multiple of eight
+// residues (a vector of the 512-bit kernels) but the last, so that every
+// part but the last runs whole vectors. The steps of an inverse go with the
+// first part, which the calling thread runs.
+struct RowJob {
+    const Kernel *k;
+    std::uint64_t *r;
+    const std::uint64_t *b1, *b0; // b0 null: submul with q1
+    std::size_t n;
+    std::uint64_t q1, q1s, q0, q0s, p;
+    InverseSteps *inverse;
+};
+
+void run_part(const void *job, unsigned part, unsigned parts) {
+    const RowJob &j = *static_cast<const RowJob *>(job);
+    const std::size_t share = (j.n + parts - 1) / parts, chunk = (share + 7) / 8 * 8;
+    const std::size_t begin = std::min(j.n, chunk * part), end = std::min(j.n, begin + chunk);
+    if (begin == end)
+        return;
+    if (j.b0 == nullptr)
+        j.k->submul(j.r + begin, j.b1 + begin, end - begin, j.q1, j.q1s, j.p);
+    else
+        j.k->submul2(j.r + begin, j.b1 + begin, j.b0 + begin, end - begin, j.q1, j.q1s, j.q0, j.q0s,
+                     j.p, part == 0 ? j.inverse : nullptr);
+}
+
+void run_rows(const RowJob &job, Team *team) {
+    if (team != nullptr && job.n >= team->split_from() && team->size() > 1)
+        team->run(run_part, &job);
+    else
+        run_part(&job, 0, 1);
+}
+
+// The inverse of the next divisor's leading coefficient, when the division
+// that made the divisor found it (found: whether it has one).
+struct NextInverse {
+    bool known = false;
+    bool found = false;
+    std::uint64_t value = 0;
+};
+
+// a = a mod b in place, for deg a >= deg b >= 0, given inv the inverse of
+// b's leading coefficient. The quotient is taken from the top two
+// coefficients at a time, each pair in one pass over the row (submul2); on
+// random inputs the quotient has degree 1, so that is one pass per division.
+// The last pass of a pair ends at the new remainder's leading coefficient:
+// computed first, its inverse is taken alongside the pass, and returned.
+NextInverse remainder(WordPoly &a, const WordPoly &b, std::uint64_t inv, const WordModulus &by_p,
+                      const Kernel &k, Team *team) {
+    const std::uint64_t p = by_p.p;
+    const std::size_t m = b.size() - 1; // deg b
+    const std::uint64_t inv_s = shoup(inv, by_p);
+    const std::uint64_t *bp = b.data();
+    std::uint64_t *ap = a.data();
+    std::size_t n = a.size() - 1; // the top coefficient still to clear
+    NextInverse next;
+    if (m == 0) {
+        a.clear();
+        return next;
+    }
+    for (;;) {
+        if (n > m) {
+            // x^(n-m) and x^(n-1-m) at once.
+            const std::uint64_t q1 = mul_shoup(ap[n], inv, inv_s, p);
+            const std::uint64_t q1s = shoup(q1, by_p);
+            const std::uint64_t next_top = sub_mod(ap[n - 1], mul_shoup(bp[m - 1], q1, q1s, p), p);
+            const std::uint64_t q0 = mul_shoup(next_top, inv, inv_s, p);
+            const std::uint64_t q0s = shoup(q0, by_p);
+            // Rows n-m .. n-2 take both terms; row n-1-m only q0 * b[0].
+            InverseSteps steps{};
+            InverseSteps *inverse = nullptr;
+            if (n == m + 1 && m >= 2) {
+                const std::uint64_t t =
+                    mul_shoup(bp[m - 2], q1, q1s, p) + mul_shoup(bp[m - 1], q0, q0s, p);
+                const std::uint64_t lead = sub_mod(ap[m - 1], reduce_once(t, p), p);
+                if (lead != 0) {
+                    steps = inverse_steps(lead, p);
+                    inverse = &steps;
+                }
+            }
+            run_rows({&k, ap + (n - m), bp, bp + 1, m - 1, q1, q1s, q0, q0s, p, inverse}, team);
+            ap[n - 1 - m] = sub_mod(ap[n - 1 - m], mul_shoup(bp[0], q0, q0s, p), p);
+            if (inverse != nullptr) {
+                next.known = true;
+                next.found = finish_inverse(next.value, steps, p);
+            }
+            if (n < m + 2)
+                break;
+            n -= 2;
+        } else {
+            const std::uint64_t q = mul_shoup(ap[n], inv, inv_s, p);
+            run_rows({&k, ap, bp, nullptr, m, q, shoup(q, by_p), 0, 0, p, nullptr}, team);
+            break;
+        }
+    }
+    a.resize(m);
+    normalize(a);
+    return next;
+}
+
+} // namespace
+
+bool try_euklid(WordPoly &x, WordPoly a, WordPoly b, const WordModulus &by_p, const Kernel &kernel,
+                const EuklidStep &step, Team *team) {
+    const std::uint64_t p = by_p.p;
+    const Kernel &k = kernel_for(kernel, p);
+    if (deg(a) < deg(b))
+        swap(a, b);
+    const long first_degree = deg(b);
+    NextInverse inv;
+    while (!b.empty()) {
+        if (step)
+            step(deg(b), first_degree);
+        if (!inv.known)
+            inv.found = inv_mod(inv.value, b.back(), p);
+        if (!inv.found) {
+            x = std::move(b);
+            return false;
+        }
+        inv = remainder(a, b, inv.value, by_p, k, team);
+        swap(a, b);
+    }
+    x = std::move(a);
+    return true;
+}
+
+WordPoly euklid(WordPoly a, WordPoly b, const WordModulus &p, const EuklidStep &step, Team *team) {
+    WordPoly x;
+    if (!try_euklid(x, std::move(a), std::move(b), p, kernel_for_modulus(p.p), step, team))
+        NTL::ArithmeticError("ZZ_p: division by non-invertible element");
+    return x;
+}
+
+void euklid(WordPoly &x, const WordPoly &a, const WordPoly &b, const WordModulus &p) {
+    x = euklid(a, b, p);
+}
+
+} // namespace polygcd

@@ -1,0 +1,331 @@
+// Arithmetic on one multi-word residue at a time, in the two layouts of
+// limbs (kernels/multiword_rows.h): what the Euclidean loop does a few times
+// per division (quotients, inverses, conversions), and what the portable
+// kernel's rows are made of. Each layout is a type Limbs<L> for L limbs:
+//   bits, limb_major      the layout
+//   words                 64-bit words a residue takes
+//   mul(out, x, y, m)     x y / R mod p, in [0, p)
+//   sub(r, c, p)          r - c mod p, for r, c in [0, p)
+//   to_words, from_words  a residue to and from 64-bit words, low first
+#pragma once
+
+#include "kernels/multiword_rows.h"
+#include "multiword/multiword.h"
+
+#include <cstddef>
+#include <cstdint>
+#if defined(__x86_64__)
+#include <x86intrin.h>
+#endif
+
+namespace polygcd::limbs {
+
+__extension__ typedef unsigned __int128 u128;
+using u64 = std::uint64_t;
+
+// The loops over limbs run a fixed number of times: unrolled whole, their
+// limbs stay in registers.
+#if defined(__clang__)
+#define POLYGCD_UNROLL _Pragma("unroll")
+#elif defined(__GNUC__)
+#define POLYGCD_UNROLL _Pragma("GCC unroll 32")
+#else
+#define POLYGCD_UNROLL
+#endif
+
+// A modulus of L limbs, copied into fixed arrays for the loop's registers.
+template <int L> struct Modulus {
+    u64 p[L];
+    u64 neg_inv; // -p^-1 mod 2^(limb bits)
+    u64 r3[L];   // R^3 mod p
+};
+
+// --- 64-bit limbs, coefficient-major ---
+
+// One limb of an addition or subtraction with carry: the processor's adc
+// and sbb where there are intrinsics for them, which compilers keep in
+// registers better than 128-bit arithmetic.
+#if defined(__x86_64__)
+inline u64 add_carry(u64 x, u64 y, unsigned char &carry) {
+    unsigned long long sum = 0;
+    carry = _addcarry_u64(carry, x, y, &sum);
+    return sum;
+}
+inline u64 sub_borrow(u64 x, u64 y, unsigned char &borrow) {
+    unsigned long long difference = 0;
+    borrow = _subborrow_u64(borrow, x, y, &difference);
+    return difference;
+}
+#else
+inline u64 add_carry(u64 x, u64 y, unsigned char &carry) {
+    const u128 s = static_cast<u128>(x) + y + carry;
+    carry = static_cast<unsigned char>(s >> 64);
+    return static_cast<u64>(s);
+}
+inline u64 sub_borrow(u64 x, u64 y, unsigned char &borrow) {
+    const u128 d = static_cast<u128>(x) - y - borrow;
+    borrow = static_cast<unsigned char>((d >> 64) & 1);
+    return static_cast<u64>(d);
+}
+#endif
+
+// x -= y, returning the borrow.
+template <int N> u64 sub_limbs(u64 *x, const u64 *y) {
+    unsigned char borrow = 0;
+    POLYGCD_UNROLL
+    for (int i = 0; i < N; ++i)
+        x[i] = sub_borrow(x[i], y[i], borrow);
+    return borrow;
+}
+
+// x += y & mask, returning the carry.
+template <int N> u64 add_limbs(u64 *x, const u64 *y, u64 mask = ~u64{0}) {
+    unsigned char carry = 0;
+    POLYGCD_UNROLL
+    for (int i = 0; i < N; ++i)
+        x[i] = add_carry(x[i], y[i] & mask, carry);
+    return carry;
+}
+
+// A sum of products of limbs, 192 bits wide: a column of a product, which
+// holds up to 3N products of two limbs, fits it.
+struct Column {
+    u64 low = 0, middle = 0, high = 0;
+    void add(u64 x, u64 y) {
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+        // GCC keeps this carry chain in registers only when it is spelt out.
+        u64 hi;
+        __asm__("mulq %[y]\n\t"
+                "addq %%rax, %[low]\n\t"
+                "adcq %%rdx, %[middle]\n\t"
+                "adcq $0, %[high]"
+                : [low] "+r"(low), [middle] "+r"(middle), [high] "+r"(high), "+a"(x), "=d"(hi)
+                : [y] "r"(y)
+                : "cc");
+#else
+        const u128 p = static_cast<u128>(x) * y;
+        unsigned char carry = 0;
+        low = add_carry(low, static_cast<u64>(p), carry);
+        middle = add_carry(middle, static_cast<u64>(p >> 64), carry);
+        high += carry;
+#endif
+    }
+    // The lowest limb, which leaves as the rest moves down one limb.
+    u64 shift() {
+        const u64 limb = low;
+        low = middle;
+        middle = high;
+        high = 0;
+        return limb;
+    }
+};
+
+// out = (x1 y1 + x0 y0) / R mod p, in [0, 2p); with Terms = 1 only x1 y1.
+// Montgomery's reduction interleaved with the products column by column
+// (product scanning), so that carries stay in registers; one reduction for
+// both products, which is exact because x1 y1 + x0 y0 < 2p^2 < R p.
+template <int N, int Terms>
+inline void mont_product(u64 *out, const u64 *x1, const u64 *y1, const u64 *x0, const u64 *y0,
+                         const u64 *p, u64 neg_inv) {
+    u64 q[N];
+    Column c;
+    POLYGCD_UNROLL
+    for (int k = 0; k < N; ++k) {
+        POLYGCD_UNROLL
+        for (int i = 0; i <= k; ++i) {
+            c.add(x1[i], y1[k - i]);
+            if (Terms == 2)
+                c.add(x0[i], y0[k - i]);
+        }
+        POLYGCD_UNROLL
+        for (int i = 0; i < k; ++i)
+            c.add(q[i], p[k - i]);
+        q[k] = c.low * neg_inv;
+        c.add(q[k], p[0]);
+        c.shift(); // 0
+    }
+    POLYGCD_UNROLL
+    for (int k = N; k < 2 * N; ++k) {
+        POLYGCD_UNROLL
+        for (int i = k - N + 1; i < N; ++i) {
+            c.add(x1[i], y1[k - i]);
+            if (Terms == 2)
+                c.add(x0[i], y0[k - i]);
+            c.add(q[i], p[k - i]);
+        }
+        out[k - N] = c.shift();
+    }
+}
+
+// r = r - c mod p, for r in [0, p) and c in [0, 2p): r - c lies in (-2p, p),
+// and p is added once or twice while it is below 0. The corrections are
+// branch-free: on random residues a branch would be mispredicted half the
+// time.
+template <int N> inline void sub_mod_twice(u64 *r, const u64 *c, const u64 *p) {
+    u64 d[N];
+    POLYGCD_UNROLL
+    for (int i = 0; i < N; ++i)
+        d[i] = r[i];
+    const u64 below = sub_limbs<N>(d, c);
+    const u64 back = add_limbs<N>(d, p, 0 - below);
+    add_limbs<N>(d, p, 0 - (below & (back ^ 1)));
+    POLYGCD_UNROLL
+    for (int i = 0; i < N; ++i)
+        r[i] = d[i];
+}
+
+template <int L> struct Limbs64 {
+    static constexpr int limbs = L, bits = 64, words = L;
+    static constexpr bool limb_major = false;
+
+    static void mul(u64 *out, const u64 *x, const u64 *y, const Modulus<L> &m) {
+        u64 c[L], t[L];
+        mont_product<L, 1>(c, x, y, nullptr, nullptr, m.p, m.neg_inv);
+        POLYGCD_UNROLL
+        for (int i = 0; i < L; ++i)
+            t[i] = c[i];
+        const u64 keep = 0 - sub_limbs<L>(t, m.p); // c - p, unless that borrows
+        POLYGCD_UNROLL
+        for (int i = 0; i < L; ++i)
+            out[i] = (c[i] & keep) | (t[i] & ~keep);
+    }
+
+    static void sub(u64 *r, const u64 *c, const u64 *p) {
+        const u64 borrow = sub_limbs<L>(r, c);
+        add_limbs<L>(r, p, 0 - borrow);
+    }
+
+    static void to_words(u64 *w, const u64 *x) {
+        for (int i = 0; i < L; ++i)
+            w[i] = x[i];
+    }
+    static void from_words(u64 *x, const u64 *w) { to_words(x, w); }
+};
+
+// --- 52-bit limbs, limb-major ---
+
+constexpr u64 low52 = (u64{1} << 52) - 1;
+
+template <int L> struct Limbs52 {
+    static constexpr int limbs = L, bits = 52, words = (52 * L + 63) / 64;
+    static constexpr bool limb_major = true;
+
+    // Operand by operand: the loop's few products per division.
+    static void mul(u64 *out, const u64 *x, const u64 *y, const Modulus<L> &m) {
+        u128 t[2 * L + 1] = {};
+        for (int i = 0; i < L; ++i)
+            for (int j = 0; j < L; ++j)
+                t[i + j] += static_cast<u128>(x[i]) * y[j];
+        for (int k = 0; k < L; ++k) {
+            const u64 q = (static_cast<u64>(t[k]) * m.neg_inv) & low52;
+            for (int i = 0; i < L; ++i)
+                t[k + i] += static_cast<u128>(q) * m.p[i];
+            t[k + 1] += t[k] >> 52; // the low 52 bits of t[k] are now 0
+        }
+        // Normalise to limbs, then subtract p once if the value reached it.
+        u64 c[L + 1];
+        u128 carry = 0;
+        for (int i = 0; i < L; ++i) {
+            carry += t[L + i];
+            c[i] = static_cast<u64>(carry) & low52;
+            carry >>= 52;
+        }
+        c[L] = static_cast<u64>(carry);
+        u64 d[L];
+        std::int64_t borrow = 0;
+        for (int i = 0; i < L; ++i) {
+            const std::int64_t v =
+                static_cast<std::int64_t>(c[i]) - static_cast<std::int64_t>(m.p[i]) + borrow;
+            d[i] = static_cast<u64>(v) & low52;
+            borrow = v >> 52;
+        }
+        const bool below = c[L] == 0 && borrow < 0;
+        for (int i = 0; i < L; ++i)
+            out[i] = below ? c[i] : d[i];
+    }
+
+    static void sub(u64 *r, const u64 *c, const u64 *p) {
+        std::int64_t borrow = 0;
+        for (int i = 0; i < L; ++i) {
+            const std::int64_t v =
+                static_cast<std::int64_t>(r[i]) - static_cast<std::int64_t>(c[i]) + borrow;
+            r[i] = static_cast<u64>(v) & low52;
+            borrow = v >> 52;
+        }
+        if (borrow < 0) {
+            u64 carry = 0;
+            for (int i = 0; i < L; ++i) {
+                const u64 v = r[i] + p[i] + carry;
+                r[i] = v & low52;
+                carry = v >> 52;
+            }
+        }
+    }
+
+    static void to_words(u64 *w, const u64 *x) {
+        for (int i = 0; i < words; ++i)
+            w[i] = 0;
+        for (int i = 0; i < L; ++i) {
+            const int bit = 52 * i, word = bit / 64, shift = bit % 64;
+            w[word] |= x[i] << shift;
+            if (shift > 12 && word + 1 < words)
+                w[word + 1] |= x[i] >> (64 - shift);
+        }
+    }
+
+    static void from_words(u64 *x, const u64 *w) {
+        for (int i = 0; i < L; ++i) {
+            const int bit = 52 * i, word = bit / 64, shift = bit % 64;
+            u64 v = w[word] >> shift;
+            if (shift > 12 && word + 1 < words)
+                v |= w[word + 1] << (64 - shift);
+            x[i] = v & low52;
+        }
+    }
+};
+
+// --- Where a coefficient's limbs are ---
+
+// Limb j of coefficient i is at base[i * coefficient_step + j * limb_step].
+template <class Limbs> std::size_t coefficient_step() { return Limbs::limb_major ? 1 : Limbs::limbs; }
+template <class Limbs> std::size_t limb_step(std::size_t stride) {
+    return Limbs::limb_major ? stride : 1;
+}
+
+// --- From a limb count known at run time to one known at compile time ---
+
+// f(Limbs<L>{}) for L = limbs, Min <= limbs <= Max.
+template <template <int> class Limbs, int L, int Max, class F> auto with_limbs(int limbs, F &&f) {
+    if constexpr (L == Max) {
+        return f(Limbs<L>{});
+    } else {
+        if (limbs == L)
+            return f(Limbs<L>{});
+        return with_limbs<Limbs, L + 1, Max>(limbs, f);
+    }
+}
+
+// The limb counts each layout serves: L limbs hold p < 2^(bits L - 1), so
+// that a sum of two products of residues stays below R p, as one Montgomery
+// reduction of it needs; from 2^63 up to the widest multi-word modulus.
+constexpr int min_limbs = 2, max_limbs64 = 17, max_limbs52 = 21;
+
+// f(Limbs<L>{}) for the layout's Limbs and L = limbs.
+template <class F> auto with_layout(LimbLayout layout, int limbs, F &&f) {
+    if (layout == LimbLayout::bits52)
+        return with_limbs<Limbs52, min_limbs, max_limbs52>(limbs, f);
+    return with_limbs<Limbs64, min_limbs, max_limbs64>(limbs, f);
+}
+
+// m in the fixed arrays of L limbs.
+template <int L> Modulus<L> fixed_modulus(const MultiwordModulus &m) {
+    Modulus<L> fixed{};
+    for (int i = 0; i < L; ++i) {
+        fixed.p[i] = m.p_limbs[static_cast<std::size_t>(i)];
+        fixed.r3[i] = m.r3[static_cast<std::size_t>(i)];
+    }
+    fixed.neg_inv = m.neg_inv;
+    return fixed;
+}
+
+} // namespace polygcd::limbs
