@@ -2,7 +2,7 @@
 // sizes MEZ1, MEZ1 + KROK, ... up to MEZ2, OPAK times each, and prints the
 // table that mereni writes; optionally plots it. With --compare it times all
 // three computations that polygcd compares.
-#include "euklid/euklid.h"
+#include "kernels/kernel.h"
 #include "process/cli.h"
 #include "process/failure.h"
 #include "process/progress.h"
@@ -10,13 +10,11 @@
 #include "sweep/fit.h"
 #include "sweep/mereni.h"
 #include "sweep/plot.h"
+#include "sweep/report.h"
 #include "text/polytext.h"
-#include "compare/library_gcd.h"
-#include "kernels/kernel.h"
 
 #include <NTL/ZZ_p.h>
 
-#include <chrono>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -176,78 +174,12 @@ Arguments parse_arguments(int argc, char **argv) {
     return args;
 }
 
-// The status line after a row: where the sweep is, and a guess at what is
-// left, assuming a row costs in proportion to its size (to its square for a
-// comparison, where euklid's quadratic time soon dominates).
-class Progress {
-  public:
-    explicit Progress(const Arguments &args)
-        : quadratic_(args.compare), krok_(args.krok), start_(std::chrono::steady_clock::now()) {}
-
-    void operator()(long done, long total, const SweepRow &row) {
-        const double elapsed =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-        if (done == 1)
-            total_cost_ = sweep_cost(row.size, total);
-        done_cost_ += cost(static_cast<double>(row.size));
-        std::string line = "row " + std::to_string(done) + " of " + std::to_string(total) +
-                           ", size " + std::to_string(row.size) + ", " + duration_text(elapsed) +
-                           " elapsed";
-        // The first, tiny rows cost mostly overhead: no guess before a second
-        // (progress_delay()), and none that is past all meaning.
-        const double left = elapsed * (total_cost_ - done_cost_) / done_cost_;
-        if (done < total && elapsed >= progress_delay() && left <= longest_duration)
-            line += ", about " + duration_text(left) + " left";
-        show_progress(line);
-    }
-
-  private:
-    double cost(double size) const { return 1 + (quadratic_ ? size * size : size); }
-
-    // The cost of rows of sizes first, first + krok, ..., in closed form:
-    // sums of k and k^2 over the rows, so that a sweep of many rows costs
-    // nothing to estimate.
-    double sweep_cost(long first, long rows) const {
-        const double a = static_cast<double>(first), d = static_cast<double>(krok_);
-        const double n = static_cast<double>(rows);
-        const double sum_k = n * (n - 1) / 2, sum_k2 = (n - 1) * n * (2 * n - 1) / 6;
-        const double sizes = n * a + d * sum_k;
-        const double squares = n * a * a + 2 * a * d * sum_k + d * d * sum_k2;
-        return n + (quadratic_ ? squares : sizes);
-    }
-
-    bool quadratic_;
-    long krok_;
-    double total_cost_ = 0, done_cost_ = 0;
-    std::chrono::steady_clock::time_point start_;
-};
-
 std::vector<std::string> names_of(const std::vector<Computation> &computations) {
     std::vector<std::string> names;
     names.reserve(computations.size());
     for (const Computation &c : computations)
         names.push_back(c.name);
     return names;
-}
-
-// What the plot's legend calls each column.
-std::string legend(const std::string &name, const ZZ &p) {
-    if (name == "ntl_ZZ_pX")
-        return "NTL GCD on ZZ_pX";
-    if (name == "ntl_polygcd")
-        return std::string("NTL GCD as polygcd runs it (") +
-               (fits_word(p) && uses_word_library(conv<unsigned long>(p)) ? "zz_pX" : "ZZ_pX") +
-               ")";
-    const EuklidPath path = euklid_path(p);
-    switch (path.residues) {
-    case EuklidPath::words:
-        return "euklid, " + std::string(path.kernel) + " kernel";
-    case EuklidPath::multiword:
-        return "euklid, multi-word, " + std::string(path.kernel) + " kernel";
-    case EuklidPath::big_integers:
-        break;
-    }
-    return "euklid, on ZZ_pX";
 }
 
 } // namespace
@@ -266,7 +198,7 @@ int main(int argc, char **argv) {
             args.compare ? polygcd_computations(args.p)
                          : std::vector<Computation>{ntl_gcd_computation()};
         const std::vector<SweepRow> rows = time_computations(
-            args.mez1, args.mez2, args.krok, args.opak, computations, Progress(args), args.fit);
+            args.mez1, args.mez2, args.krok, args.opak, computations, sweep_progress(args.compare, args.krok), args.fit);
         clear_progress();
         if (args.csv)
             write_csv(std::cout,
@@ -295,37 +227,8 @@ int main(int argc, char **argv) {
         }
 
         if (!args.plot_file.empty()) {
-            Figure figure;
-            const std::string runs =
-                std::to_string(args.opak) + (args.opak == 1 ? " run" : " runs");
-            figure.title =
-                args.compare
-                    ? "polygcd's GCDs modulo " + decimal(args.p) + ", " + runs + " of each per size"
-                    : "NTL GCD modulo " + decimal(args.p) + ", " + runs + " per size";
-            figure.log = args.log;
-            // The plot shows each row's total over its runs; fits and spreads
-            // of single runs are scaled to it.
-            const double opak = static_cast<double>(args.opak);
-            for (std::size_t k = 0; k < computations.size(); ++k) {
-                Curve curve{legend(computations[k].name, args.p), {}};
-                for (const SweepRow &row : rows) {
-                    curve.seconds.push_back(row.seconds[k]);
-                    if (args.fit && args.opak > 1) {
-                        curve.low.push_back(opak * row.fastest[k]);
-                        curve.high.push_back(opak * row.slowest[k]);
-                    }
-                }
-                if (args.fit && fits[k].ok) {
-                    curve.fitted = true;
-                    curve.fit_c = opak * fits[k].c;
-                    curve.fit_k = fits[k].k;
-                }
-                figure.curves.push_back(curve);
-            }
-            if (overtaking.kind == Crossover::at)
-                figure.crossover = overtaking.size;
-            for (const SweepRow &row : rows)
-                figure.sizes.push_back(row.size);
+            const Figure figure = sweep_figure(args.p, args.opak, args.compare, args.log, computations,
+                                               rows, fits, overtaking);
             const std::string error = plot(figure, args.plot_file);
             if (!error.empty())
                 fail(("polygcd-sweep: " + printable_text(error)).c_str());
