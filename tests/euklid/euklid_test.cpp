@@ -1,5 +1,10 @@
-// euklid by direct calls, and the error path it shares with the library.
+// euklid by direct calls, in every form at every width, and the error path
+// it shares with the library.
 #include "euklid/euklid.h"
+#include "euklid/euklid_reference.h"
+#include "euklid/multiword_euklid.h"
+#include "kernels/multiword_kernel.h"
+#include "multiword/multiword.h"
 #include "process/failure.h"
 
 #include <NTL/ZZ_pX.h>
@@ -69,6 +74,123 @@ TEST(Euklid, UnbalancedPairIsTheGcdUpToAConstant) {
     ASSERT_GE(deg(monic), 3);
     for (const ZZ_pX &x : {euklid(a, b), euklid(b, a)})
         EXPECT_EQ(x, LeadCoeff(x) * monic);
+}
+
+// A modulus of each width, prime and composite: words, multi-word residues
+// and the library's big integers (even, or past the widest multi-word one).
+struct Width {
+    const char *name;
+    ZZ p;
+    ZZ factor; // of a composite p, for a leading coefficient without inverse; 0 for a prime
+};
+
+std::vector<Width> widths() {
+    return {{"a word prime", to_ZZ(2147483647L), ZZ()},
+            {"a composite word modulus", to_ZZ(1000001L * 999983L), to_ZZ(999983L)},
+            {"a multi-word prime", power2_ZZ(127) - 1, ZZ()},
+            {"a composite multi-word modulus", to_ZZ(3) * (power2_ZZ(127) - 1), to_ZZ(3)},
+            {"a big-integer prime", power2_ZZ(1279) - 1, ZZ()},
+            {"an even modulus", power2_ZZ(64), to_ZZ(2)}};
+}
+
+// The pairs each width is checked on: a planted common factor, swapped, and
+// where the modulus is composite a divisor without inverse at the second
+// step.
+std::vector<std::pair<ZZ_pX, ZZ_pX>> pairs_for(const Width &w) {
+    const ZZ_pX g = random_ZZ_pX(4);
+    std::vector<std::pair<ZZ_pX, ZZ_pX>> pairs = {{g * random_ZZ_pX(30), g * random_ZZ_pX(25)},
+                                                  {g * random_ZZ_pX(12), g * random_ZZ_pX(20)}};
+    if (!IsZero(w.factor)) {
+        ZZ_pX stuck = random_ZZ_pX(10);
+        SetCoeff(stuck, 10, conv<ZZ_p>(w.factor));
+        pairs.push_back({random_ZZ_pX(20) * stuck + stuck + 1, random_ZZ_pX(20) * stuck + stuck});
+    }
+    return pairs;
+}
+
+// x = euklid(a, b), euklid(x, a, b) with x any of the three, and try_euklid,
+// which returns the divisor where a division cannot go on: all the
+// textbook's result, on the library's polynomials, on words and on
+// multi-word residues alike.
+TEST(EuklidForms, OneShapeAtEveryWidth) {
+    SetSeed(to_ZZ(29));
+    for (const Width &w : widths()) {
+        ZZ_p::init(w.p);
+        const std::vector<std::pair<ZZ_pX, ZZ_pX>> pairs = pairs_for(w);
+        for (std::size_t i = 0; i < pairs.size(); ++i) {
+            const auto &[a, b] = pairs[i];
+            SCOPED_TRACE(std::string(w.name) + ", pair " + std::to_string(i));
+            ZZ_pX expected;
+            const bool ok = reference_euklid(expected, a, b);
+            if (i == 2) {
+                EXPECT_FALSE(ok) << "the planted pair stops";
+            }
+
+            ZZ_pX x = a;
+            EXPECT_EQ(try_euklid(x, x, b), ok);
+            EXPECT_EQ(x, expected);
+            x = b;
+            EXPECT_EQ(try_euklid(x, a, x), ok);
+            EXPECT_EQ(x, expected);
+            if (ok) {
+                EXPECT_EQ(euklid(a, b), expected);
+                x = a;
+                euklid(x, x, b);
+                EXPECT_EQ(x, expected);
+                x = b;
+                euklid(x, a, x);
+                EXPECT_EQ(x, expected);
+            }
+
+            if (fits_word(w.p)) {
+                const WordModulus p = word_modulus(conv<unsigned long>(w.p));
+                WordPoly y = to_WordPoly(a);
+                EXPECT_EQ(try_euklid(y, y, to_WordPoly(b), p, scalar_kernel), ok);
+                EXPECT_EQ(to_ZZ_pX(y), expected);
+                if (ok) {
+                    EXPECT_EQ(to_ZZ_pX(euklid(to_WordPoly(a), to_WordPoly(b), p)), expected);
+                    y = to_WordPoly(b);
+                    euklid(y, to_WordPoly(a), y, p);
+                    EXPECT_EQ(to_ZZ_pX(y), expected);
+                }
+            } else if (multiword_serves(w.p)) {
+                for (const MultiwordKernel *k : runnable_multiword_kernels()) {
+                    SCOPED_TRACE(k->name);
+                    const MultiwordModulus m = multiword_modulus(w.p, *k);
+                    MultiwordPoly ma, mb;
+                    conv(ma, a, m);
+                    conv(mb, b, m);
+                    MultiwordPoly y = ma;
+                    ZZ_pX back;
+                    EXPECT_EQ(try_euklid(y, y, mb, m), ok);
+                    conv(back, y, m);
+                    EXPECT_EQ(back, expected);
+                    if (ok) {
+                        conv(back, euklid(ma, mb, m), m);
+                        EXPECT_EQ(back, expected);
+                        y = mb;
+                        euklid(y, ma, y, m);
+                        conv(back, y, m);
+                        EXPECT_EQ(back, expected);
+                    }
+                }
+            }
+        }
+    }
+}
+
+// How euklid computes at each width, as --version and the plot say.
+TEST(EuklidForms, ThePathNamesTheResiduesAndTheKernel) {
+    const EuklidPath words = euklid_path(to_ZZ(7));
+    EXPECT_EQ(words.residues, EuklidPath::words);
+    EXPECT_STREQ(words.kernel, kernel_for_modulus(7).name);
+    const EuklidPath multiword = euklid_path(power2_ZZ(127) - 1);
+    EXPECT_EQ(multiword.residues, EuklidPath::multiword);
+    EXPECT_STREQ(multiword.kernel, multiword_kernel().name);
+    EXPECT_EQ(euklid_path(power2_ZZ(127)).residues, EuklidPath::big_integers);
+    EXPECT_EQ(euklid_path(power2_ZZ(1279) - 1).residues, EuklidPath::big_integers);
+    EXPECT_TRUE(fits_word(power2_ZZ(63) - 1));
+    EXPECT_FALSE(fits_word(power2_ZZ(63)));
 }
 
 TEST(EuklidDeathTest, NonInvertibleLeadingCoefficientEndsTheRun) {

@@ -254,6 +254,8 @@ INSTANTIATE_TEST_SUITE_P(
                     BadArgs{{"7", "1", "10", "0", "1"}, "KROK must be at least 1: 0"},
                     BadArgs{{"--seed"}, "--seed needs a value"},
                     BadArgs{{"--seed", "x"}, "--seed is not an integer: 'x'"},
+                    BadArgs{{"--seed=x"}, "--seed is not an integer: 'x'"},
+                    BadArgs{{"--csv=yes"}, "unknown option --csv=yes (see --help)"},
                     BadArgs{{"--frobnicate"}, "unknown option --frobnicate (see --help)"},
                     BadArgs{{"--plot", "out.pdf"},
                             "the --plot file must end in .svg or .png: out.pdf"},
@@ -279,6 +281,11 @@ TEST(Sweep, PrintsTheTableForItsArguments) {
     EXPECT_EQ(r.exit_status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(sizes_in(r.out), (std::vector<long>{1, 5, 9})) << r.out;
+    // --seed=42 is --seed 42, and "--" ends the options (so a P may follow).
+    const ProcessResult same =
+        run_process(POLYGCD_SWEEP_BIN, {"--seed=42", "--", "7", "1", "10", "4", "1"}, "");
+    EXPECT_EQ(same.exit_status, 0) << same.err;
+    EXPECT_EQ(sizes_in(same.out), (std::vector<long>{1, 5, 9})) << same.out;
 }
 
 // The same shapes for a word-size P and one wider than a word (2^127 - 1).
