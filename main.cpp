@@ -52,10 +52,10 @@ POLYGCD_KERNEL=scalar|avx512|ifma forces a kernel for euklid.
 // modulus when it is another.
 std::string kernel_names() {
     const char *narrow = euklid_path(power2_ZZ(30)).kernel;
-    const char *wide = euklid_path(power2_ZZ(62)).kernel;
-    if (std::strcmp(narrow, wide) == 0)
+    const char *word = euklid_path(power2_ZZ(62)).kernel;
+    if (std::strcmp(narrow, word) == 0)
         return narrow;
-    return std::string(narrow) + " (31-bit moduli), " + wide + " (63-bit moduli)";
+    return std::string(narrow) + " (31-bit moduli), " + word + " (63-bit moduli)";
 }
 
 // What the arguments ask for: the input, a file or standard input for none
@@ -149,7 +149,7 @@ void compare_on_words(FdReadBuffer &in, const std::string &name, std::uint64_t p
 }
 
 // A wider modulus: the library's polynomials.
-void compare_wide(FdReadBuffer &in, const std::string &name, unsigned threads) {
+void compare_on_library_polynomials(FdReadBuffer &in, const std::string &name, unsigned threads) {
     ZZ_pX a, b;
     read_or_fail(a, in, name);
     read_or_fail(b, in, name);
@@ -174,6 +174,6 @@ int main(int argc, char **argv) {
         if (fits_word(p))
             compare_on_words(in, source.name, NTL::conv<unsigned long>(p), source.threads);
         else
-            compare_wide(in, source.name, source.threads);
+            compare_on_library_polynomials(in, source.name, source.threads);
     });
 }

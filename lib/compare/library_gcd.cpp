@@ -41,8 +41,8 @@ LibraryPair library_pair(const WordPoly &a, const WordPoly &b, std::uint64_t p) 
         pair.a = to_zz_pX(a);
         pair.b = to_zz_pX(b);
     } else {
-        pair.wide_a = to_ZZ_pX(a);
-        pair.wide_b = to_ZZ_pX(b);
+        pair.big_a = to_ZZ_pX(a);
+        pair.big_b = to_ZZ_pX(b);
     }
     return pair;
 }
@@ -57,7 +57,7 @@ WordPoly library_gcd(LibraryPair pair) {
         return to_WordPoly(x);
     }
     ZZ_pX x;
-    GCD(x, pair.wide_a, pair.wide_b);
+    GCD(x, pair.big_a, pair.big_b);
     pair = LibraryPair{};
     return polygcd::to_WordPoly(x);
 }

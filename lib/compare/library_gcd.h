@@ -23,7 +23,7 @@ WordPoly library_gcd(const WordPoly &a, const WordPoly &b, std::uint64_t p);
 struct LibraryPair {
     std::uint64_t p = 0;
     NTL::zz_pX a, b;           // on NTL's word-size path
-    NTL::ZZ_pX wide_a, wide_b; // otherwise
+    NTL::ZZ_pX big_a, big_b;   // otherwise
 };
 LibraryPair library_pair(const WordPoly &a, const WordPoly &b, std::uint64_t p);
 WordPoly library_gcd(LibraryPair pair);

@@ -130,6 +130,15 @@ template <class Limbs> struct Loop {
 
 } // namespace
 
+static_assert(max_limbs52 <= max_row_limbs && max_limbs64 <= max_row_limbs,
+              "the kernels' tables hold every limb count");
+
+MultiwordModulus multiword_modulus(const ZZ &p, const MultiwordKernel &k) {
+    MultiwordModulus m = multiword_modulus(p, k.layout);
+    m.kernel = &k;
+    return m;
+}
+
 bool try_euklid(MultiwordPoly &x, MultiwordPoly a, MultiwordPoly b, const MultiwordModulus &m,
                 const EuklidStep &step) {
     const MultiwordKernel &k = *m.kernel;

@@ -10,6 +10,9 @@
 
 namespace polygcd {
 
+// p in the limbs of the kernel k, with k to run on them.
+MultiwordModulus multiword_modulus(const NTL::ZZ &p, const MultiwordKernel &k);
+
 // x = the last nonzero remainder of the Euclidean sequence of a and b, as
 // euklid.h defines it, modulo m and with m's kernel. Returns false when a
 // divisor's leading coefficient has no inverse modulo p; x is then that

@@ -26,7 +26,7 @@ inline __m512i mulhi(__m512i x, __m512i y) {
 
 // q * b mod p for any p < 2^63, Shoup's way, with the 64-bit multiplier: the
 // estimate is at most one short, so t lies in [0, 2p) before the correction.
-struct Wide {
+struct Product64 {
     static __m512i multiplier(std::uint64_t qs) { return broadcast(qs); }
     static __m512i mul(__m512i b, __m512i q, __m512i qs, __m512i p) {
         const __m512i estimate = mulhi(qs, b);
@@ -38,7 +38,7 @@ struct Wide {
 
 // The same for p < 2^32, where every factor fits 32 bits and each product is
 // one vpmuludq: the multiplier is floor(q * 2^32 / p), the 64-bit one's top half.
-struct Narrow {
+struct Product32 {
     static __m512i multiplier(std::uint64_t qs) { return broadcast(qs >> 32); }
     static __m512i mul(__m512i b, __m512i q, __m512i qs32, __m512i p) {
         const __m512i estimate = _mm512_srli_epi64(_mm512_mul_epu32(qs32, b), 32);
@@ -50,18 +50,18 @@ struct Narrow {
 void submul(std::uint64_t *r, const std::uint64_t *b, std::size_t n, std::uint64_t q,
             std::uint64_t qs, std::uint64_t p) {
     if (p >> 32 == 0)
-        submul_rows<Narrow>(r, b, n, q, qs, p);
+        submul_rows<Product32>(r, b, n, q, qs, p);
     else
-        submul_rows<Wide>(r, b, n, q, qs, p);
+        submul_rows<Product64>(r, b, n, q, qs, p);
 }
 
 void submul2(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0, std::size_t n,
              std::uint64_t q1, std::uint64_t q1s, std::uint64_t q0, std::uint64_t q0s,
              std::uint64_t p, InverseSteps *inverse) {
     if (p >> 32 == 0)
-        submul2_rows<Narrow>(r, b1, b0, n, q1, q1s, q0, q0s, p, inverse);
+        submul2_rows<Product32>(r, b1, b0, n, q1, q1s, q0, q0s, p, inverse);
     else
-        submul2_rows<Wide>(r, b1, b0, n, q1, q1s, q0, q0s, p, inverse);
+        submul2_rows<Product64>(r, b1, b0, n, q1, q1s, q0, q0s, p, inverse);
 }
 
 } // namespace

@@ -8,15 +8,12 @@
 // This header, included there, is plain for the same reason.
 #pragma once
 
+#include "multiword/layout.h"
+
 #include <cstddef>
 #include <cstdint>
 
 namespace polygcd {
-
-// How a kernel keeps its residues: limbs of 64 bits, limb j of coefficient
-// i at i * limbs + j (coefficient-major); or of 52 bits, at j * stride + i
-// (limb-major, so that one vector holds limb j of eight coefficients).
-enum class LimbLayout { bits64, bits52 };
 
 // The most limbs a kernel's rows are indexed by.
 constexpr int max_row_limbs = 21;

@@ -9,7 +9,7 @@
 //   to_words, from_words  a residue to and from 64-bit words, low first
 #pragma once
 
-#include "kernels/multiword_rows.h"
+#include "multiword/layout.h"
 #include "multiword/multiword.h"
 
 #include <cstddef>

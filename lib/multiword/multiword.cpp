@@ -23,9 +23,9 @@ template <class Limbs> std::vector<u64> limbs_of(const ZZ &z) {
     return x;
 }
 
-template <class Limbs> MultiwordModulus modulus_in(const ZZ &p, const MultiwordKernel &k) {
+template <class Limbs> MultiwordModulus modulus_in(const ZZ &p, LimbLayout layout) {
     MultiwordModulus m;
-    m.kernel = &k;
+    m.layout = layout;
     m.p = p;
     m.limbs = Limbs::limbs;
     m.p_limbs = limbs_of<Limbs>(p);
@@ -78,24 +78,23 @@ int limbs_for(const ZZ &p, LimbLayout layout) {
 
 static_assert(64 * max_limbs64 - 1 == max_multiword_bits, "N limbs serve p below 2^(64N - 1)");
 static_assert(52 * max_limbs52 - 1 >= max_multiword_bits, "the widest modulus fits 52-bit limbs");
-static_assert(max_limbs52 <= max_row_limbs, "the kernels' tables hold every limb count");
 
 bool multiword_serves(const ZZ &p) {
     return IsOdd(p) && NumBits(p) >= 64 && NumBits(p) <= max_multiword_bits;
 }
 
-MultiwordModulus multiword_modulus(const ZZ &p, const MultiwordKernel &k) {
-    return with_layout(k.layout, limbs_for(p, k.layout),
-                       [&](auto residues) { return modulus_in<decltype(residues)>(p, k); });
+MultiwordModulus multiword_modulus(const ZZ &p, LimbLayout layout) {
+    return with_layout(layout, limbs_for(p, layout),
+                       [&](auto residues) { return modulus_in<decltype(residues)>(p, layout); });
 }
 
 void conv(MultiwordPoly &x, const ZZ_pX &a, const MultiwordModulus &m) {
-    with_layout(m.kernel->layout, m.limbs,
+    with_layout(m.layout, m.limbs,
                 [&](auto residues) { to_multiword<decltype(residues)>(x, a, m); });
 }
 
 void conv(ZZ_pX &x, const MultiwordPoly &a, const MultiwordModulus &m) {
-    with_layout(m.kernel->layout, m.limbs,
+    with_layout(m.layout, m.limbs,
                 [&](auto residues) { from_multiword<decltype(residues)>(x, a, m); });
 }
 

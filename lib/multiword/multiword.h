@@ -1,8 +1,10 @@
 // Residues of several machine words, for moduli wider than a word: each
 // coefficient is a fixed number of limbs in Montgomery form (x stands for
 // x R mod p, R = 2^(limb bits * limbs)), and a polynomial is one array of
-// limbs, laid out as its kernel wants it (multiword_rows.h).
+// limbs, laid out as its kernel wants it (layout.h).
 #pragma once
+
+#include "multiword/layout.h"
 
 #include <NTL/ZZ.h>
 #include <NTL/ZZ_pX.h>
@@ -24,9 +26,11 @@ constexpr long max_multiword_bits = 1087;
 bool multiword_serves(const NTL::ZZ &p);
 
 // A modulus p that multiword_serves, and what Montgomery's arithmetic needs
-// of it, in the limbs of one kernel.
+// of it, in the limbs of one layout; and the kernel that works in them, for
+// euklid (euklid/multiword_euklid.h).
 struct MultiwordModulus {
     const MultiwordKernel *kernel = nullptr;
+    LimbLayout layout = LimbLayout::bits64;
     NTL::ZZ p;
     int limbs = 0;                // a residue's limbs
     std::vector<std::uint64_t> p_limbs;
@@ -35,8 +39,8 @@ struct MultiwordModulus {
     NTL::ZZ r;                    // R mod p: turns a residue into Montgomery form
 };
 
-// p with the kernel k's limbs; p must be one multiword_serves.
-MultiwordModulus multiword_modulus(const NTL::ZZ &p, const MultiwordKernel &k);
+// p in the limbs of layout, for no kernel yet; p must be one multiword_serves.
+MultiwordModulus multiword_modulus(const NTL::ZZ &p, LimbLayout layout);
 
 // A polynomial of residues modulo some MultiwordModulus m, normalised (no
 // zero leading coefficient; the zero polynomial has size 0). Limb j of

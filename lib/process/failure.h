@@ -2,8 +2,11 @@
 // on standard error and exit status 1, never an abort. Ending the process is
 // the right report where there is no caller to return to: the library's own
 // errors, raised deep inside its arithmetic, and the programs' last word.
-// The library's modules below it return their errors instead (polytext: an
-// enum; plot: a reason string), so that callers choose the message.
+// Most modules return their errors instead (polytext: an enum; plot: a
+// reason string; euklid: try_euklid), so that callers choose the message;
+// two end the run through fail() themselves: a POLYGCD_KERNEL that names no
+// kernel this processor runs (kernels/kernel.h) and mereni's krok below 1
+// (sweep/mereni.h).
 #pragma once
 
 #include <ostream>

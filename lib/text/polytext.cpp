@@ -3,7 +3,9 @@
 
 #include <gmp.h>
 
+#include <charconv>
 #include <cstdint>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -158,7 +160,7 @@ ReadError read_poly(WordPoly &x, std::streambuf &in, std::uint64_t p) {
 
 ReadError read_poly(ZZ_pX &x, std::streambuf &in) {
     const ZZ &p = ZZ_p::modulus();
-    if (NumBits(p) <= 63) {
+    if (fits_word(p)) {
         WordPoly words;
         const ReadError e = read_poly(words, in, NTL::conv<unsigned long>(p));
         if (e == ReadError::none)
@@ -168,23 +170,50 @@ ReadError read_poly(ZZ_pX &x, std::streambuf &in) {
 
     // Residues are gathered first and stored once: growing the polynomial
     // one coefficient at a time costs several times more.
-    std::vector<ZZ> wide;
+    std::vector<ZZ> residues;
     const ReadError e = read_list(in, [&](bool negative) {
-        wide.emplace_back();
-        read_residue(wide.back(), in, negative, p);
+        residues.emplace_back();
+        read_residue(residues.back(), in, negative, p);
     });
     if (e != ReadError::none)
         return e;
     ZZ_pX t;
-    t.rep.SetLength(static_cast<long>(wide.size()));
+    t.rep.SetLength(static_cast<long>(residues.size()));
     // The residues are reduced already, so they go into the coefficients as
     // they are, through LoopHole, a back door into a ZZ_p that NTL declares
     // but its manual does not document.
     for (long i = 0; i < t.rep.length(); ++i)
-        swap(t.rep[i].LoopHole(), wide[static_cast<std::size_t>(i)]);
+        swap(t.rep[i].LoopHole(), residues[static_cast<std::size_t>(i)]);
     t.normalize();
     swap(x, t);
     return ReadError::none;
+}
+
+void write(std::ostream &out, const WordPoly &x) {
+    // A coefficient takes at most 19 digits and a blank.
+    constexpr std::size_t size = 1 << 16, room = 21;
+    char buffer[size];
+    char *p = buffer;
+    *p++ = '[';
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        if (p + room > buffer + size) {
+            out.write(buffer, p - buffer);
+            p = buffer;
+        }
+        if (i != 0)
+            *p++ = ' ';
+        p = std::to_chars(p, p + room, x[i]).ptr;
+    }
+    *p++ = ']';
+    out.write(buffer, p - buffer);
+}
+
+void write(std::ostream &out, const ZZ_pX &x) { out << x; }
+
+std::string text(const WordPoly &x) {
+    std::ostringstream s;
+    write(s, x);
+    return s.str();
 }
 
 } // namespace polygcd

@@ -1,4 +1,4 @@
-// Reading polynomials over ZZ_p from their bracketed text form.
+// Polynomials over ZZ_p in their bracketed text form, read and written.
 #pragma once
 
 #include "word/wordpoly.h"
@@ -6,7 +6,9 @@
 #include <NTL/ZZ_pX.h>
 
 #include <cstdint>
+#include <ostream>
 #include <streambuf>
+#include <string>
 
 namespace polygcd {
 
@@ -38,5 +40,16 @@ ReadError read_poly(NTL::ZZ_pX &x, std::streambuf &in);
 
 // The same into words, modulo p (2 <= p < 2^63).
 ReadError read_poly(WordPoly &x, std::streambuf &in, std::uint64_t p);
+
+// Writes x to out in the library's text form, byte for byte what its <<
+// writes for the same polynomial: "[c0 c1 ... cn]", or "[]" for zero. The
+// text goes out in pieces of 64 KiB, so it takes no memory in proportion to x.
+void write(std::ostream &out, const WordPoly &x);
+
+// The same for the library's polynomials: its own <<.
+void write(std::ostream &out, const NTL::ZZ_pX &x);
+
+// x's text form.
+std::string text(const WordPoly &x);
 
 } // namespace polygcd

@@ -1,7 +1,5 @@
 #include "word/wordpoly.h"
 
-#include <charconv>
-#include <sstream>
 
 using namespace NTL;
 
@@ -41,33 +39,6 @@ WordPoly to_WordPoly(const ZZ_pX &a) {
     WordPoly x;
     conv(x, a);
     return x;
-}
-
-void write(std::ostream &out, const WordPoly &x) {
-    // A coefficient takes at most 19 digits and a blank.
-    constexpr std::size_t size = 1 << 16, room = 21;
-    char buffer[size];
-    char *p = buffer;
-    *p++ = '[';
-    for (std::size_t i = 0; i < x.size(); ++i) {
-        if (p + room > buffer + size) {
-            out.write(buffer, p - buffer);
-            p = buffer;
-        }
-        if (i != 0)
-            *p++ = ' ';
-        p = std::to_chars(p, p + room, x[i]).ptr;
-    }
-    *p++ = ']';
-    out.write(buffer, p - buffer);
-}
-
-void write(std::ostream &out, const ZZ_pX &x) { out << x; }
-
-std::string text(const WordPoly &x) {
-    std::ostringstream s;
-    write(s, x);
-    return s.str();
 }
 
 } // namespace polygcd

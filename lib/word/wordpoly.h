@@ -5,8 +5,6 @@
 #include <NTL/ZZ_pX.h>
 
 #include <cstdint>
-#include <ostream>
-#include <string>
 #include <vector>
 
 namespace polygcd {
@@ -31,16 +29,5 @@ void conv(NTL::ZZ_pX &x, const WordPoly &a);
 void conv(WordPoly &x, const NTL::ZZ_pX &a);
 NTL::ZZ_pX to_ZZ_pX(const WordPoly &a);
 WordPoly to_WordPoly(const NTL::ZZ_pX &a);
-
-// Writes x to out in the library's text form, byte for byte what its <<
-// writes for the same polynomial: "[c0 c1 ... cn]", or "[]" for zero. The
-// text goes out in pieces of 64 KiB, so it takes no memory in proportion to x.
-void write(std::ostream &out, const WordPoly &x);
-
-// The same for the library's polynomials: its own <<.
-void write(std::ostream &out, const NTL::ZZ_pX &x);
-
-// x's text form.
-std::string text(const WordPoly &x);
 
 } // namespace polygcd

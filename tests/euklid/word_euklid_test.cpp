@@ -10,6 +10,7 @@
 #include "compare/library_gcd.h"
 #include "process/team.h"
 #include "word/wordmod.h"
+#include "text/polytext.h"
 #include "word/wordpoly.h"
 
 #include <NTL/ZZ_pX.h>
