@@ -71,7 +71,12 @@ bool try_euklid(ZZ_pX &x, const ZZ_pX &a, const ZZ_pX &b, const EuklidStep &step
 
 ZZ_pX euklid(ZZ_pX a, ZZ_pX b, const EuklidStep &step) {
     ZZ_pX x;
-    if (!try_euklid(x, a, b, step))
+    // The big-integer loop takes the copies it works on.
+    const ZZ &p = ZZ_p::modulus();
+    const bool ok = fits_word(p) || multiword_serves(p)
+                        ? try_euklid(x, a, b, step)
+                        : try_big_integer_euklid(x, std::move(a), std::move(b));
+    if (!ok)
         ArithmeticError("ZZ_p: division by non-invertible element");
     return x;
 }

@@ -51,16 +51,16 @@ template <class Mul>
 void submul_rows(std::uint64_t *r, const std::uint64_t *b, std::size_t n, std::uint64_t q,
                  std::uint64_t qs, std::uint64_t p) {
     const __m512i vq = broadcast(q), vqs = Mul::multiplier(qs), vp = broadcast(p);
-    const auto step = [&](__m512i vr, __m512i vb) {
+    const auto update = [&](__m512i vr, __m512i vb) {
         return sub_mod(vr, Mul::mul(vb, vq, vqs, vp), vp);
     };
     std::size_t i = 0;
     for (; i + 8 <= n; i += 8)
-        _mm512_storeu_si512(r + i, step(_mm512_loadu_si512(r + i), _mm512_loadu_si512(b + i)));
+        _mm512_storeu_si512(r + i, update(_mm512_loadu_si512(r + i), _mm512_loadu_si512(b + i)));
     if (i < n) {
         const mask8 m = tail_mask(n - i);
         _mm512_mask_storeu_epi64(
-            r + i, m, step(_mm512_maskz_loadu_epi64(m, r + i), _mm512_maskz_loadu_epi64(m, b + i)));
+            r + i, m, update(_mm512_maskz_loadu_epi64(m, r + i), _mm512_maskz_loadu_epi64(m, b + i)));
     }
 }
 
@@ -73,13 +73,13 @@ void submul2_rows(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t
     const __m512i vq1 = broadcast(q1), vq1s = Mul::multiplier(q1s);
     const __m512i vq0 = broadcast(q0), vq0s = Mul::multiplier(q0s);
     const __m512i vp = broadcast(p);
-    const auto step = [&](__m512i vr, __m512i v1, __m512i v0) {
+    const auto update = [&](__m512i vr, __m512i v1, __m512i v0) {
         const __m512i t =
             _mm512_add_epi64(Mul::mul(v1, vq1, vq1s, vp), Mul::mul(v0, vq0, vq0s, vp));
         return sub_mod(vr, reduce_once(t, vp), vp);
     };
     const auto vectors = [&](std::size_t i) {
-        _mm512_storeu_si512(r + i, step(_mm512_loadu_si512(r + i), _mm512_loadu_si512(b1 + i),
+        _mm512_storeu_si512(r + i, update(_mm512_loadu_si512(r + i), _mm512_loadu_si512(b1 + i),
                                         _mm512_loadu_si512(b0 + i)));
     };
     std::size_t i = 0;
@@ -94,7 +94,7 @@ void submul2_rows(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t
     if (i < n) {
         const mask8 m = tail_mask(n - i);
         _mm512_mask_storeu_epi64(r + i, m,
-                                 step(_mm512_maskz_loadu_epi64(m, r + i),
+                                 update(_mm512_maskz_loadu_epi64(m, r + i),
                                       _mm512_maskz_loadu_epi64(m, b1 + i),
                                       _mm512_maskz_loadu_epi64(m, b0 + i)));
     }

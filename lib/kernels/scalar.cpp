@@ -13,8 +13,8 @@ void submul(std::uint64_t *r, const std::uint64_t *b, std::size_t n, std::uint64
         r[i] = sub_mod(r[i], mul_shoup(b[i], q, qs, p), p);
 }
 
-// The steps of the inverse come every second residue, some 30 cycles of the
-// row's products apart.
+// The steps of the inverse come every second residue, so that the row's
+// products between them hide the step's division.
 void submul2(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0, std::size_t n,
              std::uint64_t q1, std::uint64_t q1s, std::uint64_t q0, std::uint64_t q0s,
              std::uint64_t p, InverseSteps *inverse) {

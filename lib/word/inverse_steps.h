@@ -1,8 +1,7 @@
 // a^-1 mod p by the extended Euclidean algorithm, one step at a time. Each
-// step waits on a division, some 15 to 40 cycles, and does little else; a
-// kernel takes the steps between the vectors of a row update, whose work does
-// not depend on them, so the processor runs both at once and the wait is
-// hidden. What the kernels call is always inlined: a copy of it compiled for
+// step waits on a division and does little else; a kernel takes the steps
+// between the vectors of a row update, whose work does not depend on them,
+// so the processor runs both at once and the wait is hidden. What the kernels call is always inlined: a copy of it compiled for
 // a vector instruction set must never be the one the program links.
 #pragma once
 

@@ -34,8 +34,8 @@ inline std::uint64_t shoup(std::uint64_t q, std::uint64_t p) {
 // A word modulus p and what dividing a two-word number by it needs, computed
 // once: p shifted up to its top bit, and the reciprocal of that (Moeller and
 // Granlund, "Improved division by invariant integers", 2011). A division then costs two
-// products and two corrections, and no division instruction, which takes
-// 40 to 90 cycles on some processors.
+// products and two corrections, and no division instruction, which is
+// slow on many processors.
 struct WordModulus {
     std::uint64_t p;
     int shift;         // p << shift has its top bit set
