@@ -45,7 +45,7 @@ algorithm.
   --help       show this help
   --version    show the version, the NTL version and the euklid kernel
 
-POLYGCD_KERNEL=scalar|avx512|ifma forces a kernel for euklid.
+POLYGCD_KERNEL=scalar|avx2|avx512|ifma forces a kernel for euklid.
 )";
 
 // The kernel of euklid for a 31-bit modulus, and the one for a 63-bit

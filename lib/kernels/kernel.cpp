@@ -13,6 +13,8 @@ bool runnable(const Kernel &k) {
 #if defined(POLYGCD_X86_KERNELS)
     // __builtin_cpu_supports also checks that the system saves the vector
     // registers, so a feature the kernel of the system disabled counts as absent.
+    if (&k == &avx2_kernel)
+        return __builtin_cpu_supports("avx2");
     if (&k == &avx512_kernel)
         return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq");
     if (&k == &ifma_kernel)
@@ -58,8 +60,8 @@ int bit_length(std::uint64_t p) {
 
 const std::vector<const Kernel *> &built_kernels() {
 #if defined(POLYGCD_X86_KERNELS)
-    static const std::vector<const Kernel *> kernels = {&scalar_kernel, &avx512_kernel,
-                                                        &ifma_kernel};
+    static const std::vector<const Kernel *> kernels = {&scalar_kernel, &avx2_kernel,
+                                                        &avx512_kernel, &ifma_kernel};
 #else
     static const std::vector<const Kernel *> kernels = {&scalar_kernel};
 #endif
@@ -90,9 +92,9 @@ const Kernel &fastest_for(int bits, const std::vector<const Kernel *> &kernels) 
     std::vector<const Kernel *> order = {&scalar_kernel};
 #if defined(POLYGCD_X86_KERNELS)
     if (bits <= 32)
-        order = {&avx512_kernel, &ifma_kernel, &scalar_kernel};
+        order = {&avx512_kernel, &ifma_kernel, &avx2_kernel, &scalar_kernel};
     else
-        order = {&ifma_kernel, &avx512_kernel, &scalar_kernel};
+        order = {&ifma_kernel, &avx512_kernel, &avx2_kernel, &scalar_kernel};
 #endif
     for (const Kernel *k : order)
         if (k->max_modulus_bits >= bits &&

@@ -5,6 +5,7 @@ namespace polygcd {
 std::vector<const Kernel *> testable_kernels() {
     std::vector<const Kernel *> kernels = runnable_kernels();
 #if defined(POLYGCD_KERNEL_MODELS)
+    kernels.push_back(&avx2_model_kernel);
     kernels.push_back(&avx512_model_kernel);
     kernels.push_back(&ifma_model_kernel);
 #endif

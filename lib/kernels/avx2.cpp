@@ -1,0 +1,157 @@
+// The AVX2 kernel: four residues per instruction, for the processors without
+// AVX-512. Every product is built from vpmuludq's 32 x 32-bit ones: one
+// product each below 2^32, and 64-bit products from three or four of them
+// above. Compiled with -mavx2 and run only where the processor reports it;
+// the last residues of a row, fewer than a vector, go to the portable
+// kernel, so that no inline code of a library is compiled here. The tests
+// compile this file once more against the instructions' model.
+#if defined(POLYGCD_SIMD_MODEL)
+#include "kernels/simd_model.h"
+#else
+#include <immintrin.h>
+#endif
+
+#include "kernels/kernel.h"
+#include "word/inverse_steps.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace polygcd {
+
+namespace {
+
+inline __m256i broadcast(std::uint64_t x) { return _mm256_set1_epi64x(static_cast<long long>(x)); }
+
+// Unsigned comparison without AVX-512's: both sides with their top bit
+// flipped compare as signed lanes. All ones where x < y.
+inline __m256i less(__m256i x, __m256i y) {
+    const __m256i top = broadcast(std::uint64_t{1} << 63);
+    return _mm256_cmpgt_epi64(_mm256_xor_si256(y, top), _mm256_xor_si256(x, top));
+}
+
+// t in [0, 2p) to [0, p).
+inline __m256i reduce_once(__m256i t, __m256i p) {
+    return _mm256_blendv_epi8(_mm256_sub_epi64(t, p), t, less(t, p));
+}
+
+// r - t mod p, for r, t in [0, p): p is added back where r < t.
+inline __m256i sub_mod(__m256i r, __m256i t, __m256i p) {
+    return _mm256_add_epi64(_mm256_sub_epi64(r, t), _mm256_and_si256(less(r, t), p));
+}
+
+// The low 64 bits of x * y in each lane, from three 32 x 32 products.
+inline __m256i mullo(__m256i x, __m256i y) {
+    const __m256i cross = _mm256_add_epi64(_mm256_mul_epu32(x, _mm256_srli_epi64(y, 32)),
+                                           _mm256_mul_epu32(_mm256_srli_epi64(x, 32), y));
+    return _mm256_add_epi64(_mm256_mul_epu32(x, y), _mm256_slli_epi64(cross, 32));
+}
+
+// The high 64 bits of x * y in each lane, from four 32 x 32 products; the
+// middle terms are summed with the carry out of the low product, which fits
+// in 34 bits, so nothing is lost.
+inline __m256i mulhi(__m256i x, __m256i y) {
+    const __m256i low32 = broadcast(0xffffffff);
+    const __m256i x_hi = _mm256_srli_epi64(x, 32), y_hi = _mm256_srli_epi64(y, 32);
+    const __m256i ll = _mm256_mul_epu32(x, y);
+    const __m256i lh = _mm256_mul_epu32(x, y_hi);
+    const __m256i hl = _mm256_mul_epu32(x_hi, y);
+    const __m256i hh = _mm256_mul_epu32(x_hi, y_hi);
+    const __m256i mid =
+        _mm256_add_epi64(_mm256_srli_epi64(ll, 32), _mm256_add_epi64(_mm256_and_si256(lh, low32),
+                                                                     _mm256_and_si256(hl, low32)));
+    return _mm256_add_epi64(_mm256_add_epi64(hh, _mm256_srli_epi64(mid, 32)),
+                            _mm256_add_epi64(_mm256_srli_epi64(lh, 32), _mm256_srli_epi64(hl, 32)));
+}
+
+// q * b mod p for any p < 2^63, Shoup's way with the 64-bit multiplier: the
+// estimate is at most one short, so q b - estimate p lies in [0, 2p).
+struct Product64 {
+    static __m256i multiplier(std::uint64_t qs) { return broadcast(qs); }
+    static __m256i mul(__m256i b, __m256i q, __m256i qs, __m256i p) {
+        const __m256i estimate = mulhi(qs, b);
+        return reduce_once(_mm256_sub_epi64(mullo(q, b), mullo(estimate, p)), p);
+    }
+};
+
+// The same for p < 2^32, where every factor fits 32 bits and each product is
+// one vpmuludq: the multiplier is floor(q * 2^32 / p), the 64-bit one's top half.
+struct Product32 {
+    static __m256i multiplier(std::uint64_t qs) { return broadcast(qs >> 32); }
+    static __m256i mul(__m256i b, __m256i q, __m256i qs32, __m256i p) {
+        const __m256i estimate = _mm256_srli_epi64(_mm256_mul_epu32(qs32, b), 32);
+        return reduce_once(
+            _mm256_sub_epi64(_mm256_mul_epu32(q, b), _mm256_mul_epu32(estimate, p)), p);
+    }
+};
+
+inline __m256i load(const std::uint64_t *x) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(x));
+}
+inline void store(std::uint64_t *x, __m256i v) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(x), v);
+}
+
+template <class Mul>
+void submul_rows(std::uint64_t *r, const std::uint64_t *b, std::size_t n, std::uint64_t q,
+                 std::uint64_t qs, std::uint64_t p) {
+    const __m256i vq = broadcast(q), vqs = Mul::multiplier(qs), vp = broadcast(p);
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4)
+        store(r + i, sub_mod(load(r + i), Mul::mul(load(b + i), vq, vqs, vp), vp));
+    scalar_kernel.submul(r + i, b + i, n - i, q, qs, p);
+}
+
+// With a step of the inverse, when there is one, every fourth vector.
+template <class Mul>
+void submul2_rows(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0, std::size_t n,
+                  std::uint64_t q1, std::uint64_t q1s, std::uint64_t q0, std::uint64_t q0s,
+                  std::uint64_t p, InverseSteps *inverse) {
+    const __m256i vq1 = broadcast(q1), vq1s = Mul::multiplier(q1s);
+    const __m256i vq0 = broadcast(q0), vq0s = Mul::multiplier(q0s);
+    const __m256i vp = broadcast(p);
+    const auto four = [&](std::size_t i) {
+        const __m256i t = _mm256_add_epi64(Mul::mul(load(b1 + i), vq1, vq1s, vp),
+                                           Mul::mul(load(b0 + i), vq0, vq0s, vp));
+        store(r + i, sub_mod(load(r + i), reduce_once(t, vp), vp));
+    };
+    std::size_t i = 0;
+    if (inverse != nullptr)
+        for (; i + 16 <= n && !inverse_steps_done(*inverse); i += 16) {
+            take_inverse_step(*inverse);
+            four(i);
+            four(i + 4);
+            four(i + 8);
+            four(i + 12);
+        }
+    for (; i + 4 <= n; i += 4)
+        four(i);
+    scalar_kernel.submul2(r + i, b1 + i, b0 + i, n - i, q1, q1s, q0, q0s, p, inverse);
+}
+
+void submul(std::uint64_t *r, const std::uint64_t *b, std::size_t n, std::uint64_t q,
+            std::uint64_t qs, std::uint64_t p) {
+    if (p >> 32 == 0)
+        submul_rows<Product32>(r, b, n, q, qs, p);
+    else
+        submul_rows<Product64>(r, b, n, q, qs, p);
+}
+
+void submul2(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0, std::size_t n,
+             std::uint64_t q1, std::uint64_t q1s, std::uint64_t q0, std::uint64_t q0s,
+             std::uint64_t p, InverseSteps *inverse) {
+    if (p >> 32 == 0)
+        submul2_rows<Product32>(r, b1, b0, n, q1, q1s, q0, q0s, p, inverse);
+    else
+        submul2_rows<Product64>(r, b1, b0, n, q1, q1s, q0, q0s, p, inverse);
+}
+
+} // namespace
+
+#if defined(POLYGCD_SIMD_MODEL)
+const Kernel avx2_model_kernel = {"avx2-model", 63, submul, submul2};
+#else
+const Kernel avx2_kernel = {"avx2", 63, submul, submul2};
+#endif
+
+} // namespace polygcd
