@@ -13,15 +13,26 @@ void submul(std::uint64_t *r, const std::uint64_t *b, std::size_t n, std::uint64
         r[i] = sub_mod(r[i], mul_shoup(b[i], q, qs, p), p);
 }
 
-// The steps of the inverse come every second residue, so that the row's
-// products between them hide the step's division.
-void submul2(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0, std::size_t n,
-             std::uint64_t q1, std::uint64_t q1s, std::uint64_t q0, std::uint64_t q0s,
-             std::uint64_t p, InverseSteps *inverse) {
-    const auto residue = [&](std::size_t i) {
-        const std::uint64_t t = mul_shoup(b1[i], q1, q1s, p) + mul_shoup(b0[i], q0, q0s, p);
-        r[i] = sub_mod(r[i], reduce_once(t, p), p);
-    };
+// Below this p the whole of r + (p - q1) b1 + (p - q0) b0, at most
+// 2p^2 - p - 1, fits a word, and one reduction of it serves both products.
+constexpr std::uint64_t max_fused_modulus = 3037000499; // floor(2^31.5)
+
+// floor(2^64 / p) for the fused sum's reduction (Barrett's), kept from the
+// last row: a division instruction per row would cost more than the short
+// rows at the end of a sequence.
+std::uint64_t barrett_multiplier(std::uint64_t p) {
+    thread_local std::uint64_t last_p = 0, last_m = 0;
+    if (p != last_p) {
+        last_m = static_cast<std::uint64_t>((uint128{1} << 64) / p);
+        last_p = p;
+    }
+    return last_m;
+}
+
+// The residues of a row, with the steps of the inverse every second one, so
+// that the row's products between them hide the step's division.
+template <class Residue>
+void rows_with_steps(std::size_t n, InverseSteps *inverse, const Residue &residue) {
     std::size_t i = 0;
     if (inverse != nullptr)
         for (; i + 2 <= n && !inverse_steps_done(*inverse); i += 2) {
@@ -31,6 +42,26 @@ void submul2(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0,
         }
     for (; i < n; ++i)
         residue(i);
+}
+
+void submul2(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0, std::size_t n,
+             std::uint64_t q1, std::uint64_t q1s, std::uint64_t q0, std::uint64_t q0s,
+             std::uint64_t p, InverseSteps *inverse) {
+    if (p <= max_fused_modulus) {
+        // Two plain products and one reduction: the estimate floor(s m / 2^64)
+        // is at most one short, so s - estimate p lies in [0, 2p).
+        const std::uint64_t m = barrett_multiplier(p), n1 = p - q1, n0 = p - q0;
+        rows_with_steps(n, inverse, [&](std::size_t i) {
+            const std::uint64_t s = r[i] + n1 * b1[i] + n0 * b0[i];
+            const auto estimate = static_cast<std::uint64_t>((static_cast<uint128>(s) * m) >> 64);
+            r[i] = reduce_once(s - estimate * p, p);
+        });
+        return;
+    }
+    rows_with_steps(n, inverse, [&](std::size_t i) {
+        const std::uint64_t t = mul_shoup(b1[i], q1, q1s, p) + mul_shoup(b0[i], q0, q0s, p);
+        r[i] = sub_mod(r[i], reduce_once(t, p), p);
+    });
 }
 
 } // namespace

@@ -44,6 +44,10 @@ std::vector<std::uint64_t> boundary_primes() {
     return {2,
             3,
             2147483647,
+            // Either side of 2^31.5, below which the portable kernel reduces
+            // its whole fused sum once.
+            largest_prime_below(3037000500),
+            smallest_prime_above(3037000499),
             largest_prime_below(two_to(32)),
             smallest_prime_above(two_to(32)),
             largest_prime_below(two_to(50)),
@@ -285,6 +289,36 @@ TEST(Kernels, RowsTakingStepsOfAnInverseAreTheRowsWithout) {
                     EXPECT_EQ(mul_mod(x, a, p), 1U);
                 }
             }
+        }
+}
+
+// Rows of the largest residues and the smallest and largest multipliers,
+// where an intermediate sum is at its largest: a carry lost or a bound
+// misjudged at some width shows here first.
+TEST(Kernels, RowsAtTheExtremesOfTheirRange) {
+    for (const Kernel *k : testable_kernels())
+        for (std::uint64_t p : boundary_primes()) {
+            if (64 - __builtin_clzll(p) > k->max_modulus_bits)
+                continue;
+            const std::uint64_t top = p - 1, half = p / 2;
+            for (const auto &[q1, q0] : {std::pair{std::uint64_t{0}, std::uint64_t{0}},
+                                         std::pair{std::uint64_t{1}, std::uint64_t{0}},
+                                         std::pair{top, top}, std::pair{std::uint64_t{0}, top},
+                                         std::pair{half, half + 1}})
+                for (const std::uint64_t fill : {top, std::uint64_t{0}, half}) {
+                    SCOPED_TRACE(std::string(k->name) + ", p = " + std::to_string(p) + ", q1 = " +
+                                 std::to_string(q1) + ", q0 = " + std::to_string(q0) +
+                                 ", residues " + std::to_string(fill));
+                    const std::size_t n = 37;
+                    WordPoly r(n, fill), b1(n, top), b0(n, top), single(n, fill);
+                    const std::uint64_t t = (mul_mod(q1, top, p) + mul_mod(q0, top, p)) % p;
+                    const WordPoly expected(n, (fill + p - t) % p);
+                    k->submul2(r.data(), b1.data(), b0.data(), n, q1, shoup(q1, p), q0, shoup(q0, p),
+                               p, nullptr);
+                    EXPECT_EQ(r, expected);
+                    k->submul(single.data(), b1.data(), n, q1, shoup(q1, p), p);
+                    EXPECT_EQ(single, WordPoly(n, (fill + p - mul_mod(q1, top, p)) % p));
+                }
         }
 }
 
