@@ -26,9 +26,11 @@ using namespace polygcd;
 
 namespace {
 
-// The moduli, by index: 2^31 - 1, 2^60 - 93 and 2^63 - 25, all prime.
+// The moduli, by index: 2^31 - 1, 2^60 - 93, 2^63 - 25 and 2^50 - 27, the
+// largest prime below 2^50 (the top of the vector kernels' double and IFMA
+// paths), all prime.
 constexpr std::uint64_t moduli[] = {2147483647, (std::uint64_t{1} << 60) - 93,
-                                    (std::uint64_t{1} << 63) - 25};
+                                    (std::uint64_t{1} << 63) - 25, (std::uint64_t{1} << 50) - 27};
 
 // Kernels by index into built_kernels(), and after them, where it is built,
 // the AVX2 stand-in for a 512-bit kernel's speed (avx2_proxy.h), which only
@@ -302,7 +304,7 @@ void kernels_and_moduli(benchmark::internal::Benchmark *b) {
 
 template <bool with_proxy> void sizes_moduli_kernels(benchmark::internal::Benchmark *b) {
     b->ArgNames({"n", "p", "kernel"});
-    for (long p = 0; p < 3; ++p)
+    for (long p = 0; p < 4; ++p)
         for (long n : {1000, 5000, 20000})
             for (long k = 0; k < kernel_count(with_proxy); ++k)
                 b->Args({n, p, k});

@@ -1,7 +1,8 @@
 // The AVX2 kernel: four residues per instruction, for the processors without
-// AVX-512. Every product is built from vpmuludq's 32 x 32-bit ones: one
-// product each below 2^32, and 64-bit products from three or four of them
-// above. Compiled with -mavx2 and run only where the processor reports it;
+// AVX-512. Below 2^32 each product is one of vpmuludq's 32 x 32-bit ones;
+// below 2^50 the products are exact on doubles, with FMA; above, 64-bit
+// products are built from three or four 32-bit ones. Compiled with -mavx2
+// -mfma and run only where the processor reports both;
 // the last residues of a row, fewer than a vector, go to the portable
 // kernel, so that no inline code of a library is compiled here. The tests
 // compile this file once more against the instructions' model.
@@ -85,6 +86,63 @@ struct Product32 {
     }
 };
 
+// --- Below 2^50, on doubles ---
+//
+// Residues below 2^50 are exact doubles, and so is any integer below 2^53.
+// A product q b (below 2^100) is exactly hi + lo, hi = fl(q b) and lo =
+// fma(q, b, -hi), |lo| <= 2^46; with e = round(hi / p), which the rounded
+// reciprocal of p gives to within one, hi - e p is an integer of at most
+// 1.25p, computed exactly by one fma, and hi - e p + lo, below 2^51, by one
+// addition. r - (that for q1 b1) - (that for q0 b0) lies within 3.6p < 2^52,
+// and one more round of the same brings it into (-p, p).
+
+// Words below 2^52 to doubles and back, exactly: 2^52 + x has x as its
+// mantissa bits.
+inline __m256d to_double(__m256i x) {
+    const __m256i two52 = broadcast(0x4330000000000000);
+    return _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(x, two52)),
+                         _mm256_castsi256_pd(two52));
+}
+inline __m256i to_word(__m256d x) {
+    const __m256d two52 = _mm256_castsi256_pd(broadcast(0x4330000000000000));
+    return _mm256_xor_si256(_mm256_castpd_si256(_mm256_add_pd(x, two52)),
+                            _mm256_castpd_si256(two52));
+}
+
+// x rounded to the nearest integer, for |x| < 2^51: 1.5 * 2^52 added and
+// taken away leaves no fraction.
+inline __m256d round_to_integer(__m256d x) {
+    const __m256d shift = _mm256_set1_pd(6755399441055744.0);
+    return _mm256_sub_pd(_mm256_add_pd(x, shift), shift);
+}
+
+// q b - e p for the e nearest q b / p: an integer of magnitude at most 1.3p.
+inline __m256d product_near_zero(__m256d q, __m256d b, __m256d p, __m256d p_inverse) {
+    const __m256d hi = _mm256_mul_pd(q, b);
+    const __m256d lo = _mm256_fmsub_pd(q, b, hi);
+    const __m256d e = round_to_integer(_mm256_mul_pd(hi, p_inverse));
+    return _mm256_add_pd(_mm256_fnmadd_pd(e, p, hi), lo);
+}
+
+// r - q1 b1 - q0 b0 mod p in [0, p) (Terms = 2), or r - q1 b1 (Terms = 1).
+template <int Terms> struct DoubleRows {
+    __m256d q1, q0, p, p_inverse;
+    DoubleRows(std::uint64_t q1_in, std::uint64_t q0_in, std::uint64_t p_in)
+        : q1(_mm256_set1_pd(static_cast<double>(q1_in))),
+          q0(_mm256_set1_pd(static_cast<double>(q0_in))),
+          p(_mm256_set1_pd(static_cast<double>(p_in))),
+          p_inverse(_mm256_set1_pd(1.0 / static_cast<double>(p_in))) {}
+    __m256i update(__m256i r, __m256i b1, __m256i b0) const {
+        __m256d v = _mm256_sub_pd(to_double(r), product_near_zero(q1, to_double(b1), p, p_inverse));
+        if (Terms == 2)
+            v = _mm256_sub_pd(v, product_near_zero(q0, to_double(b0), p, p_inverse));
+        const __m256d e = round_to_integer(_mm256_mul_pd(v, p_inverse));
+        const __m256d w = _mm256_fnmadd_pd(e, p, v);
+        const __m256d below = _mm256_cmp_pd(w, _mm256_setzero_pd(), _CMP_LT_OQ);
+        return to_word(_mm256_add_pd(w, _mm256_and_pd(below, p)));
+    }
+};
+
 inline __m256i load(const std::uint64_t *x) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(x));
 }
@@ -129,10 +187,45 @@ void submul2_rows(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t
     scalar_kernel.submul2(r + i, b1 + i, b0 + i, n - i, q1, q1s, q0, q0s, p, inverse);
 }
 
+// The same on doubles, for 2^32 <= p < 2^50.
+void submul_doubles(std::uint64_t *r, const std::uint64_t *b, std::size_t n, std::uint64_t q,
+                    std::uint64_t qs, std::uint64_t p) {
+    const DoubleRows<1> rows(q, 0, p);
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4)
+        store(r + i, rows.update(load(r + i), load(b + i), load(b + i)));
+    scalar_kernel.submul(r + i, b + i, n - i, q, qs, p);
+}
+
+void submul2_doubles(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0,
+                     std::size_t n, std::uint64_t q1, std::uint64_t q1s, std::uint64_t q0,
+                     std::uint64_t q0s, std::uint64_t p, InverseSteps *inverse) {
+    const DoubleRows<2> rows(q1, q0, p);
+    const auto four = [&](std::size_t i) {
+        store(r + i, rows.update(load(r + i), load(b1 + i), load(b0 + i)));
+    };
+    std::size_t i = 0;
+    if (inverse != nullptr)
+        for (; i + 16 <= n && !inverse_steps_done(*inverse); i += 16) {
+            take_inverse_step(*inverse);
+            four(i);
+            four(i + 4);
+            four(i + 8);
+            four(i + 12);
+        }
+    for (; i + 4 <= n; i += 4)
+        four(i);
+    scalar_kernel.submul2(r + i, b1 + i, b0 + i, n - i, q1, q1s, q0, q0s, p, inverse);
+}
+
+constexpr std::uint64_t doubles_below = std::uint64_t{1} << 50;
+
 void submul(std::uint64_t *r, const std::uint64_t *b, std::size_t n, std::uint64_t q,
             std::uint64_t qs, std::uint64_t p) {
     if (p >> 32 == 0)
         submul_rows<Product32>(r, b, n, q, qs, p);
+    else if (p < doubles_below)
+        submul_doubles(r, b, n, q, qs, p);
     else
         submul_rows<Product64>(r, b, n, q, qs, p);
 }
@@ -142,6 +235,8 @@ void submul2(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0,
              std::uint64_t p, InverseSteps *inverse) {
     if (p >> 32 == 0)
         submul2_rows<Product32>(r, b1, b0, n, q1, q1s, q0, q0s, p, inverse);
+    else if (p < doubles_below)
+        submul2_doubles(r, b1, b0, n, q1, q1s, q0, q0s, p, inverse);
     else
         submul2_rows<Product64>(r, b1, b0, n, q1, q1s, q0, q0s, p, inverse);
 }

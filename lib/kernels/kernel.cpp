@@ -14,7 +14,7 @@ bool runnable(const Kernel &k) {
     // __builtin_cpu_supports also checks that the system saves the vector
     // registers, so a feature the kernel of the system disabled counts as absent.
     if (&k == &avx2_kernel)
-        return __builtin_cpu_supports("avx2");
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
     if (&k == &avx512_kernel)
         return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq");
     if (&k == &ifma_kernel)

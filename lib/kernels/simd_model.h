@@ -1,9 +1,10 @@
 // An exact software model of the AVX-512 instructions the vector kernels use,
 // so that the tests can run the kernels on any x86-64 processor: the kernel
 // files are compiled once more, for baseline x86-64, against this header in
-// place of <immintrin.h> (POLYGCD_SIMD_MODEL). SIMDe models AVX-512 F and DQ;
-// the instructions it lacks (the masked 64-bit loads and stores, and IFMA's
-// 52-bit multiply-adds) are written out below from their definitions.
+// place of <immintrin.h> (POLYGCD_SIMD_MODEL). SIMDe models AVX2, FMA and
+// AVX-512 F and DQ; the instructions it lacks or rounds differently (the
+// masked 64-bit loads and stores, IFMA's 52-bit multiply-adds, and the fused
+// multiply-adds on doubles) are written out below from their definitions.
 // SIMDe computes on signed lanes, whose overflow C++ leaves undefined where
 // the instructions wrap: whatever includes this is compiled with -fwrapv,
 // which makes signed arithmetic wrap as they do.
@@ -12,6 +13,7 @@
 #define SIMDE_ENABLE_NATIVE_ALIASES
 #include <simde/x86/avx512.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -83,6 +85,39 @@ inline simde__m512i model_madd52hi_epu64(simde__m512i a, simde__m512i b, simde__
     return vector(r);
 }
 
+// vfmadd/vfmsub/vfnmadd on doubles: the product and the sum rounded once.
+// SIMDe without the instructions rounds twice, which the kernels' exact
+// products cannot take.
+struct DoubleLanes {
+    double v[4];
+};
+
+inline DoubleLanes double_lanes(simde__m256d x) {
+    DoubleLanes l;
+    std::memcpy(l.v, &x, sizeof l.v);
+    return l;
+}
+
+template <class F> simde__m256d fused(simde__m256d a, simde__m256d b, simde__m256d c, F f) {
+    const DoubleLanes x = double_lanes(a), y = double_lanes(b), z = double_lanes(c);
+    DoubleLanes r;
+    for (int i = 0; i < 4; ++i)
+        r.v[i] = f(x.v[i], y.v[i], z.v[i]);
+    simde__m256d out;
+    std::memcpy(&out, r.v, sizeof r.v);
+    return out;
+}
+
+inline simde__m256d model_fmadd_pd(simde__m256d a, simde__m256d b, simde__m256d c) {
+    return fused(a, b, c, [](double x, double y, double z) { return std::fma(x, y, z); });
+}
+inline simde__m256d model_fmsub_pd(simde__m256d a, simde__m256d b, simde__m256d c) {
+    return fused(a, b, c, [](double x, double y, double z) { return std::fma(x, y, -z); });
+}
+inline simde__m256d model_fnmadd_pd(simde__m256d a, simde__m256d b, simde__m256d c) {
+    return fused(a, b, c, [](double x, double y, double z) { return std::fma(-x, y, z); });
+}
+
 } // namespace
 
 } // namespace polygcd
@@ -95,5 +130,11 @@ inline simde__m512i model_madd52hi_epu64(simde__m512i a, simde__m512i b, simde__
 #define _mm512_mask_storeu_epi64 polygcd::model_mask_storeu_epi64
 #define _mm512_madd52lo_epu64 polygcd::model_madd52lo_epu64
 #define _mm512_madd52hi_epu64 polygcd::model_madd52hi_epu64
+#undef _mm256_fmadd_pd
+#undef _mm256_fmsub_pd
+#undef _mm256_fnmadd_pd
+#define _mm256_fmadd_pd polygcd::model_fmadd_pd
+#define _mm256_fmsub_pd polygcd::model_fmsub_pd
+#define _mm256_fnmadd_pd polygcd::model_fnmadd_pd
 // NOLINTEND(bugprone-reserved-identifier)
 // clang-format on

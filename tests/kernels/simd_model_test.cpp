@@ -1,7 +1,8 @@
 // The software model of the instructions SIMDe lacks, against their
 // definitions in Intel's manual, on the values where a slip would show: the
 // top of 52 bits, bits above 52 in the inputs (ignored), wrap-around of the
-// 64-bit sum, and masks that must not touch the lanes they leave out.
+// 64-bit sum, masks that must not touch the lanes they leave out, and the
+// one rounding of a fused multiply-add.
 #include "kernels/simd_model.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +47,18 @@ TEST(SimdModel, MaskedLoadsAndStoresTouchOnlyTheirLanes) {
     EXPECT_EQ(to[0], 1u);
     EXPECT_EQ(to[1], 9u);
     EXPECT_EQ(to[2], 9u);
+}
+
+// (2^50 + 1)^2 = 2^100 + 2^51 + 1 is no double: one rounding leaves the 1
+// to the fused subtraction, two would lose it.
+TEST(SimdModel, FusedMultiplyAddsRoundOnce) {
+    const double x = 1125899906842625.0; // 2^50 + 1
+    const simde__m256d v = simde_mm256_set1_pd(x);
+    const simde__m256d hi = simde_mm256_mul_pd(v, v);
+    const auto first = [](simde__m256d y) { return double_lanes(y).v[0]; };
+    EXPECT_EQ(first(_mm256_fmsub_pd(v, v, hi)), 1.0);
+    EXPECT_EQ(first(_mm256_fnmadd_pd(v, v, hi)), -1.0);
+    EXPECT_EQ(first(_mm256_fmadd_pd(v, v, simde_mm256_sub_pd(simde_mm256_setzero_pd(), hi))), 1.0);
 }
 
 } // namespace
