@@ -19,6 +19,11 @@ using u64 = std::uint64_t;
 
 constexpr u64 low52 = (u64{1} << 52) - 1;
 
+// The most limbs for which two groups of eight coefficients go at once: past
+// them the two groups' columns no longer fit the 32 vector registers, and
+// measure no faster (bench/README.md).
+constexpr int interleaved_limbs = 4;
+
 // Limb j of eight coefficients from rows of the given stride, at i.
 template <int L>
 void load(__m512i *v, const u64 *rows, std::size_t stride, std::size_t i, mask8 k) {
@@ -26,53 +31,61 @@ void load(__m512i *v, const u64 *rows, std::size_t stride, std::size_t i, mask8 
         v[j] = _mm512_maskz_loadu_epi64(k, rows + j * stride + i);
 }
 
-// r[i] -= q1 b1[i] + q0 b0[i] mod p for i < n (Terms = 2), or r[i] -= q1 b1[i]
-// (Terms = 1): the products summed in 52-bit columns, one Montgomery
-// reduction for both, then r - c with p added once or twice while below 0.
-template <int L, int Terms>
-void submul_rows(u64 *r, std::size_t r_stride, const u64 *b1, const u64 *b0, std::size_t b_stride,
-                 std::size_t n, const u64 *q1, const u64 *q0, const u64 *p, u64 neg_inv_in) {
-    __m512i vq1[L], vq0[L], vp[L];
-    for (int j = 0; j < L; ++j) {
-        vq1[j] = broadcast(q1[j]);
-        vq0[j] = broadcast(Terms == 2 ? q0[j] : 0);
-        vp[j] = broadcast(p[j]);
-    }
-    const __m512i neg_inv = broadcast(neg_inv_in), mask = broadcast(low52);
+// What the rows of one division share: q1, q0 and p broadcast, limb by limb.
+template <int L> struct Multipliers {
+    __m512i q1[L], q0[L], p[L], neg_inv;
+};
+
+// r[i] -= q1 b1[i] + q0 b0[i] mod p (Terms = 2), or r[i] -= q1 b1[i] (Terms =
+// 1), for G groups of eight coefficients from i, group g under mask k[g]:
+// the products summed in 52-bit columns, one Montgomery reduction for both,
+// then r - c with p added once or twice while below 0. Each column sum is a
+// chain of dependent multiply-adds; with two groups, two independent chains
+// interleave and the multipliers stay busy.
+template <int L, int Terms, int G>
+inline void groups(const Multipliers<L> &m, u64 *r, std::size_t r_stride, const u64 *b1,
+                   const u64 *b0, std::size_t b_stride, std::size_t i, const mask8 *k) {
+    const __m512i mask = broadcast(low52);
     const __m512i zero = _mm512_setzero_si512();
-    for (std::size_t i = 0; i < n; i += 8) {
-        const mask8 k = n - i >= 8 ? static_cast<mask8>(0xff) : tail_mask(n - i);
-        __m512i x1[L], x0[L], t[2 * L + 1];
-        load<L>(x1, b1, b_stride, i, k);
+    __m512i x1[G][L], x0[G][L], t[G][2 * L + 1];
+    for (int g = 0; g < G; ++g) {
+        load<L>(x1[g], b1, b_stride, i + 8 * g, k[g]);
         if (Terms == 2)
-            load<L>(x0, b0, b_stride, i, k);
+            load<L>(x0[g], b0, b_stride, i + 8 * g, k[g]);
         for (int c = 0; c <= 2 * L; ++c)
-            t[c] = zero;
-        for (int a = 0; a < L; ++a)
-            for (int b = 0; b < L; ++b) {
-                t[a + b] = _mm512_madd52lo_epu64(t[a + b], vq1[a], x1[b]);
-                t[a + b + 1] = _mm512_madd52hi_epu64(t[a + b + 1], vq1[a], x1[b]);
+            t[g][c] = zero;
+    }
+    for (int a = 0; a < L; ++a)
+        for (int b = 0; b < L; ++b)
+            for (int g = 0; g < G; ++g) {
+                t[g][a + b] = _mm512_madd52lo_epu64(t[g][a + b], m.q1[a], x1[g][b]);
+                t[g][a + b + 1] = _mm512_madd52hi_epu64(t[g][a + b + 1], m.q1[a], x1[g][b]);
                 if (Terms == 2) {
-                    t[a + b] = _mm512_madd52lo_epu64(t[a + b], vq0[a], x0[b]);
-                    t[a + b + 1] = _mm512_madd52hi_epu64(t[a + b + 1], vq0[a], x0[b]);
+                    t[g][a + b] = _mm512_madd52lo_epu64(t[g][a + b], m.q0[a], x0[g][b]);
+                    t[g][a + b + 1] = _mm512_madd52hi_epu64(t[g][a + b + 1], m.q0[a], x0[g][b]);
                 }
             }
-        for (int c = 0; c < L; ++c) {
-            const __m512i q = _mm512_madd52lo_epu64(zero, t[c], neg_inv);
-            for (int j = 0; j < L; ++j) {
-                t[c + j] = _mm512_madd52lo_epu64(t[c + j], q, vp[j]);
-                t[c + j + 1] = _mm512_madd52hi_epu64(t[c + j + 1], q, vp[j]);
+    for (int c = 0; c < L; ++c) {
+        __m512i q[G];
+        for (int g = 0; g < G; ++g)
+            q[g] = _mm512_madd52lo_epu64(zero, t[g][c], m.neg_inv);
+        for (int j = 0; j < L; ++j)
+            for (int g = 0; g < G; ++g) {
+                t[g][c + j] = _mm512_madd52lo_epu64(t[g][c + j], q[g], m.p[j]);
+                t[g][c + j + 1] = _mm512_madd52hi_epu64(t[g][c + j + 1], q[g], m.p[j]);
             }
-            t[c + 1] = _mm512_add_epi64(t[c + 1], _mm512_srli_epi64(t[c], 52));
-        }
+        for (int g = 0; g < G; ++g)
+            t[g][c + 1] = _mm512_add_epi64(t[g][c + 1], _mm512_srli_epi64(t[g][c], 52));
+    }
+    for (int g = 0; g < G; ++g) {
         // c = t[L..2L-1] in [0, 2p), its carries propagated; then r - c.
         __m512i d[L];
-        load<L>(d, r, r_stride, i, k);
+        load<L>(d, r, r_stride, i + 8 * g, k[g]);
         // The borrow is 0 or 1: a limb difference below 0 has its top bit
         // set, and its low 52 bits are the limb, 2^52 up.
         __m512i carry = zero, borrow = zero;
         for (int j = 0; j < L; ++j) {
-            const __m512i c = _mm512_add_epi64(t[L + j], carry);
+            const __m512i c = _mm512_add_epi64(t[g][L + j], carry);
             carry = _mm512_srli_epi64(c, 52);
             const __m512i v =
                 _mm512_sub_epi64(_mm512_sub_epi64(d[j], _mm512_and_si512(c, mask)), borrow);
@@ -86,14 +99,37 @@ void submul_rows(u64 *r, std::size_t r_stride, const u64 *b1, const u64 *b0, std
             __m512i up = zero;
             for (int j = 0; j < L; ++j) {
                 const __m512i v =
-                    _mm512_add_epi64(_mm512_mask_add_epi64(d[j], below, d[j], vp[j]), up);
+                    _mm512_add_epi64(_mm512_mask_add_epi64(d[j], below, d[j], m.p[j]), up);
                 up = _mm512_srli_epi64(v, 52);
                 d[j] = _mm512_and_si512(v, mask);
             }
             borrow = _mm512_mask_sub_epi64(borrow, below, borrow, up);
         }
         for (int j = 0; j < L; ++j)
-            _mm512_mask_storeu_epi64(r + j * r_stride + i, k, d[j]);
+            _mm512_mask_storeu_epi64(r + j * r_stride + i + 8 * g, k[g], d[j]);
+    }
+}
+
+// The rows for i < n: two groups at a time where the registers hold both
+// (up to interleaved_limbs), then one, the last under a mask.
+template <int L, int Terms>
+void submul_rows(u64 *r, std::size_t r_stride, const u64 *b1, const u64 *b0, std::size_t b_stride,
+                 std::size_t n, const u64 *q1, const u64 *q0, const u64 *p, u64 neg_inv) {
+    Multipliers<L> m;
+    for (int j = 0; j < L; ++j) {
+        m.q1[j] = broadcast(q1[j]);
+        m.q0[j] = broadcast(Terms == 2 ? q0[j] : 0);
+        m.p[j] = broadcast(p[j]);
+    }
+    m.neg_inv = broadcast(neg_inv);
+    const mask8 whole[2] = {static_cast<mask8>(0xff), static_cast<mask8>(0xff)};
+    std::size_t i = 0;
+    if constexpr (L <= interleaved_limbs)
+        for (; i + 16 <= n; i += 16)
+            groups<L, Terms, 2>(m, r, r_stride, b1, b0, b_stride, i, whole);
+    for (; i < n; i += 8) {
+        const mask8 k = n - i >= 8 ? static_cast<mask8>(0xff) : tail_mask(n - i);
+        groups<L, Terms, 1>(m, r, r_stride, b1, b0, b_stride, i, &k);
     }
 }
 
