@@ -5,7 +5,9 @@
 
 #include <NTL/ZZ_p.h>
 
+#include <algorithm>
 #include <exception>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -19,23 +21,33 @@ constexpr const char *non_invertible = "ZZ_p: division by non-invertible element
 
 // Both lines at once: try_euklid_into(e) on a thread of its own while
 // library() gives the first line here; then after_first_line() (this thread
-// may help euklid).
+// may help euklid). Where the system cannot start the thread, euklid runs
+// here after the first line, as on one thread.
 template <class Poly, class Library, class Euklid, class After>
 void both_at_once(const WriteLine<Poly> &write, Library library, Euklid try_euklid_into,
                   After after_first_line) {
     Poly e;
     bool ok = true;
     std::exception_ptr failure;
-    std::thread euklid_thread([&] {
+    const auto run_euklid = [&] {
         try {
             ok = try_euklid_into(e);
         } catch (...) {
             failure = std::current_exception();
         }
-    });
+    };
+    std::thread euklid_thread;
+    try {
+        euklid_thread = std::thread(run_euklid);
+    } catch (const std::system_error &) {
+    }
     write(library());
-    after_first_line();
-    euklid_thread.join();
+    if (euklid_thread.joinable()) {
+        after_first_line();
+        euklid_thread.join();
+    } else {
+        run_euklid();
+    }
     if (failure)
         std::rethrow_exception(failure);
     if (!ok)
@@ -53,9 +65,11 @@ void compare(WordPoly a, WordPoly b, std::uint64_t p, unsigned threads,
         write(euklid(std::move(a), std::move(b), by_p, step));
         return;
     }
-    // The library takes its copies first; the words then go to euklid.
+    // The library takes its copies first; the words then go to euklid. The
+    // team's workers start only when a row will be long enough to share.
+    const bool rows_to_share = std::max(a.size(), b.size()) > Team::default_split_from;
     LibraryPair pair = library_pair(a, b, p);
-    Team team(threads - 2);
+    Team team(rows_to_share ? threads - 2 : 0);
     // The team lets its joined thread go however euklid ends.
     const auto euklid_with_team = [&](WordPoly &e) {
         struct Dismiss {

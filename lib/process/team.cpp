@@ -1,6 +1,8 @@
 #include "process/team.h"
 
+#include <new>
 #include <sched.h>
+#include <system_error>
 
 namespace polygcd {
 
@@ -23,9 +25,18 @@ inline void pause() {
 
 Team::Team(unsigned workers, std::size_t split_from)
     : split_from_(split_from), worker_count_(workers) {
-    workers_.reserve(workers);
-    for (unsigned i = 0; i < workers; ++i)
-        workers_.emplace_back([this, i] { serve(i + 1, 0); });
+    // A thread the system cannot start (a process or memory limit) leaves a
+    // smaller team, which gives the same bits; the workers started so far
+    // learn the team's size under the lock before they serve.
+    const std::lock_guard<std::mutex> lock(mutex_);
+    try {
+        workers_.reserve(workers);
+        for (unsigned i = 0; i < workers; ++i)
+            workers_.emplace_back([this, i] { serve(i + 1, 0); });
+    } catch (const std::system_error &) {
+    } catch (const std::bad_alloc &) {
+    }
+    worker_count_ = static_cast<unsigned>(workers_.size());
 }
 
 Team::~Team() {
@@ -81,7 +92,11 @@ void Team::wait_for_job(std::uint64_t &seen, bool joiner) {
 }
 
 void Team::serve(unsigned index, std::uint64_t seen) {
-    const bool joiner = index > worker_count_;
+    bool joiner = false;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        joiner = index > worker_count_;
+    }
     for (;;) {
         wait_for_job(seen, joiner);
         Work work = nullptr;

@@ -19,8 +19,9 @@ class Team {
     // One part of a job: part is 0 .. parts - 1.
     using Work = void (*)(const void *job, unsigned part, unsigned parts);
 
-    // Starts workers threads; the thread that calls run() is one more. Rows
-    // shorter than split_from are not worth sharing (split_from()).
+    // Starts workers threads, or as many as the system lets it start; the
+    // thread that calls run() is one more. Rows shorter than split_from are
+    // not worth sharing (split_from()).
     explicit Team(unsigned workers, std::size_t split_from = default_split_from);
     Team(const Team &) = delete;
     Team &operator=(const Team &) = delete;
@@ -54,7 +55,7 @@ class Team {
     void wait_for_job(std::uint64_t &seen, bool joiner);
 
     std::size_t split_from_;
-    unsigned worker_count_; // workers_.size(), fixed before any starts
+    unsigned worker_count_; // workers_.size(), fixed under mutex_ before any serves
     std::vector<std::thread> workers_;
     mutable std::mutex mutex_;
     std::condition_variable job_posted_, job_done_;

@@ -360,6 +360,34 @@ TEST(CliOutput, LinesLongerThanAPieceAreTheLibrarysBytes) {
     EXPECT_TRUE(r.out == expected);
 }
 
+// Threads the system cannot start, under a limit on the address space that
+// holds fewer thread stacks than --threads asks for: the run gives the lines
+// of one thread, on a tiny input (where no row is long enough to share) and
+// on one whose rows are shared; it never hangs (timeout ends a hung run
+// with status 124) or aborts.
+TEST(CliThreads, ThreadsTheSystemCannotStartLeaveASmallerRun) {
+#if defined(POLYGCD_SANITIZE) || defined(POLYGCD_TSAN)
+    GTEST_SKIP() << "the sanitizers' shadow memory needs more address space than the limit leaves";
+#endif
+    SetSeed(to_ZZ(24));
+    ZZ_p::init(to_ZZ(2147483647L));
+    for (long n : {3L, 4300L}) {
+        const ZZ_pX g = random_ZZ_pX(5);
+        const std::string input = "2147483647 " + text(g * random_ZZ_pX(n)) + " " +
+                                  text(g * random_ZZ_pX(n - 1)) + "\n";
+        const ProcessResult one = run_process(POLYGCD_BIN, {"--threads", "1"}, input);
+        ASSERT_EQ(one.exit_status, 0) << one.err;
+        const ProcessResult limited = run_process(
+            "/bin/sh",
+            {"-c", "ulimit -s 8192 && ulimit -v 1000000 && exec timeout 120 \"$0\" --threads 128",
+             POLYGCD_BIN},
+            input);
+        EXPECT_EQ(limited.exit_status, 0) << n << " coefficients: " << limited.err;
+        EXPECT_EQ(limited.err, "");
+        EXPECT_TRUE(limited.out == one.out) << n << " coefficients";
+    }
+}
+
 // Random pairs with a planted common factor, over primes of a few bits to
 // wider than the multi-word loop serves: the first line is a monic common
 // divisor that the planted factor divides, and the second is a nonzero
