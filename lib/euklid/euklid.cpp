@@ -28,7 +28,7 @@ void remainder(ZZ_pX &r, const ZZ_pX &a, const ZZ_pX &b, ZZVec &tmp) {
 // residues do not serve (even, or past their widest). Before each division
 // the divisor's leading coefficient is checked for an inverse, which the
 // library's remainder would otherwise raise its error for.
-bool try_big_integer_euklid(ZZ_pX &x, ZZ_pX a, ZZ_pX b) {
+bool try_big_integer_euklid(ZZ_pX &x, ZZ_pX a, ZZ_pX b, const EuklidStep &step) {
     // Polynomials are moved by swapping their coefficient vectors, which costs
     // O(1), so the loop costs only its remainders.
     ZZ_pX r;
@@ -39,7 +39,10 @@ bool try_big_integer_euklid(ZZ_pX &x, ZZ_pX a, ZZ_pX b) {
     }
     ZZVec tmp(deg(a) + 1, ZZ_p::ExtendedModulusSize());
     ZZ inverse;
+    const long first_degree = deg(b);
     while (b != 0) {
+        if (step)
+            step(deg(b), first_degree);
         if (InvModStatus(inverse, rep(LeadCoeff(b)), ZZ_p::modulus()) != 0) {
             swap(x, b);
             return false;
@@ -66,7 +69,7 @@ bool try_euklid(ZZ_pX &x, const ZZ_pX &a, const ZZ_pX &b, const EuklidStep &step
     }
     if (multiword_serves(p))
         return try_euklid(x, a, b, multiword_kernel(), step);
-    return try_big_integer_euklid(x, a, b);
+    return try_big_integer_euklid(x, a, b, step);
 }
 
 ZZ_pX euklid(ZZ_pX a, ZZ_pX b, const EuklidStep &step) {
@@ -75,7 +78,7 @@ ZZ_pX euklid(ZZ_pX a, ZZ_pX b, const EuklidStep &step) {
     const ZZ &p = ZZ_p::modulus();
     const bool ok = fits_word(p) || multiword_serves(p)
                         ? try_euklid(x, a, b, step)
-                        : try_big_integer_euklid(x, std::move(a), std::move(b));
+                        : try_big_integer_euklid(x, std::move(a), std::move(b), step);
     if (!ok)
         ArithmeticError("ZZ_p: division by non-invertible element");
     return x;

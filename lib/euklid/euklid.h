@@ -27,8 +27,7 @@ class Team;
 // Under a modulus that fits_word, the work is done on words, by
 // kernel_for_modulus(p); under a wider one that multiword_serves, on
 // multi-word residues, by multiword_kernel(); otherwise by the library's
-// big-integer remainders. step, when given, is told of each division (not
-// by the big-integer loop).
+// big-integer remainders. step, when given, is told of each division.
 NTL::ZZ_pX euklid(NTL::ZZ_pX a, NTL::ZZ_pX b, const EuklidStep &step = {});
 
 // x = euklid(a, b); x may be a or b.

@@ -179,6 +179,33 @@ TEST(EuklidForms, OneShapeAtEveryWidth) {
     }
 }
 
+// The step is told of every division, in order, at every width (polygcd's
+// status line hangs on it): the divisors' degrees, and the first one's.
+TEST(EuklidForms, TheStepIsToldOfEveryDivisionAtEveryWidth) {
+    SetSeed(to_ZZ(30));
+    for (const Width &w : widths()) {
+        if (!IsZero(w.factor))
+            continue;
+        SCOPED_TRACE(w.name);
+        ZZ_p::init(w.p);
+        const ZZ_pX a = random_ZZ_pX(40), b = random_ZZ_pX(30);
+        std::vector<long> expected;
+        for (ZZ_pX x = a, y = b; !IsZero(y);) {
+            expected.push_back(deg(y));
+            ZZ_pX r = x % y;
+            x = y;
+            y = r;
+        }
+        std::vector<long> told;
+        ZZ_pX result;
+        ASSERT_TRUE(try_euklid(result, a, b, [&](long degree, long first_degree) {
+            told.push_back(degree);
+            EXPECT_EQ(first_degree, deg(b));
+        }));
+        EXPECT_EQ(told, expected);
+    }
+}
+
 // How euklid computes at each width, as --version and the plot say.
 TEST(EuklidForms, ThePathNamesTheResiduesAndTheKernel) {
     const EuklidPath words = euklid_path(to_ZZ(7));
