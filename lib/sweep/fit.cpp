@@ -92,12 +92,16 @@ Crossover crossover(const std::vector<SweepRow> &rows, std::size_t fast, std::si
             return x;
         }
     }
+    // A tie is no win for either.
     bool fast_somewhere = false, slow_somewhere = false;
-    for (const SweepRow &row : rows)
-        (lead(row) > 0 ? fast_somewhere : slow_somewhere) = true;
-    x.kind = !slow_somewhere   ? Crossover::fast_throughout
-             : !fast_somewhere ? Crossover::slow_throughout
-                               : Crossover::none;
+    for (const SweepRow &row : rows) {
+        fast_somewhere = fast_somewhere || lead(row) > 0;
+        slow_somewhere = slow_somewhere || lead(row) < 0;
+    }
+    x.kind = !fast_somewhere && !slow_somewhere ? Crossover::equal
+             : !slow_somewhere                  ? Crossover::fast_throughout
+             : !fast_somewhere                  ? Crossover::slow_throughout
+                                                : Crossover::none;
     return x;
 }
 
@@ -113,6 +117,8 @@ std::string crossover_line(const std::string &fast, const std::string &slow, con
         return "# crossover: none in " + range + " (" + fast + " is faster throughout)";
     case Crossover::slow_throughout:
         return "# crossover: none in " + range + " (" + slow + " is faster throughout)";
+    case Crossover::equal:
+        return "# crossover: none in " + range + " (equal times throughout)";
     case Crossover::none:
         return "# crossover: none in " + range + " (" + fast + " is faster only before " + slow +
                ")";

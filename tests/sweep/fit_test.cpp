@@ -132,6 +132,9 @@ TEST(Crossover, NoneInTheRangeSwept) {
               "# crossover: none in sizes 10..30 (a is faster throughout)");
     EXPECT_EQ(crossover(two_columns(sizes, {1, 6, 7}, {5, 2, 3}), 0, 1).kind, Crossover::none);
     EXPECT_EQ(crossover({}, 0, 1).kind, Crossover::no_rows);
+    // Equal is no winner (as a sweep of empty rows gives: all times 0).
+    const Crossover tie = crossover(two_columns(sizes, {0, 0, 0}, {0, 0, 0}), 0, 1);
+    EXPECT_EQ(crossover_line("a", "b", tie), "# crossover: none in sizes 10..30 (equal times throughout)");
 }
 
 // The "# " lines of an output, and the rest.
