@@ -125,11 +125,14 @@ EuklidStep euklid_progress() {
     };
 }
 
+// A result line, with the status line erased before it and never drawn
+// while it is being written.
 template <class Poly> void print_or_fail(const Poly &x) {
-    clear_progress();
-    write(std::cout, x);
-    std::cout << '\n';
-    flush_or_fail(std::cout);
+    without_progress([&] {
+        write(std::cout, x);
+        std::cout << '\n';
+        flush_or_fail(std::cout);
+    });
 }
 
 void read_or_fail(ZZ_pX &x, FdReadBuffer &in, const std::string &name) {

@@ -16,9 +16,11 @@ namespace {
 using clock = std::chrono::steady_clock;
 
 // The state of standard error's one status line, which the thread of
-// euklid may update while another prints: all under one lock. shown is
-// read by the signal handler too; ended stops all further lines.
-std::mutex line_lock;
+// euklid may update while another prints: all under one lock, which a
+// result being written holds too (so it is recursive: a failed write ends
+// the run through fail(), which erases the line). shown is read by the
+// signal handler too; ended stops all further lines.
+std::recursive_mutex line_lock;
 volatile std::sig_atomic_t shown = 0;
 bool ended = false;
 clock::time_point last_update;
@@ -58,8 +60,9 @@ std::size_t line_width() {
 void show_progress(const std::string &line) {
     if (!on_terminal())
         return;
-    const std::lock_guard<std::mutex> lock(line_lock);
-    if (ended)
+    // While a result is written, the line waits for the next update.
+    const std::unique_lock<std::recursive_mutex> lock(line_lock, std::try_to_lock);
+    if (!lock.owns_lock() || ended)
         return;
     const clock::time_point now = clock::now();
     if (shown && now - last_update < std::chrono::milliseconds(250))
@@ -90,12 +93,18 @@ void erase_line() {
 } // namespace
 
 void clear_progress() {
-    const std::lock_guard<std::mutex> lock(line_lock);
+    const std::lock_guard<std::recursive_mutex> lock(line_lock);
     erase_line();
 }
 
+void without_progress(const std::function<void()> &write) {
+    const std::lock_guard<std::recursive_mutex> lock(line_lock);
+    erase_line();
+    write();
+}
+
 void end_progress() {
-    const std::lock_guard<std::mutex> lock(line_lock);
+    const std::lock_guard<std::recursive_mutex> lock(line_lock);
     erase_line();
     ended = true;
 }

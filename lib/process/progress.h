@@ -4,6 +4,7 @@
 // printed, and when SIGINT or SIGTERM ends the run.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace polygcd {
@@ -14,6 +15,10 @@ void show_progress(const std::string &line);
 
 // Erases the status line, if one is shown.
 void clear_progress();
+
+// Erases it and runs write (a result line) with no status line drawn
+// meanwhile, whichever thread reports progress: their updates are skipped.
+void without_progress(const std::function<void()> &write);
 
 // Erases it, and shows no more: for the end of a run, whatever another
 // thread still reports.

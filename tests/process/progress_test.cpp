@@ -4,7 +4,12 @@
 #include "process/progress.h"
 #include "support/run_process.h"
 
+#include <NTL/ZZ_pX.h>
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <sstream>
+#include <thread>
 
 #include <cerrno>
 #include <csignal>
@@ -34,6 +39,7 @@ struct TerminalSetup {
     ChildSetup child;
     unsigned short columns = 0;
     std::function<void(const std::string &terminal, pid_t pid)> watch;
+    bool output_on_terminal = false; // standard output there too, as in a shell
 };
 
 // Runs path with standard error on a pseudo-terminal, standard input from
@@ -62,7 +68,8 @@ TerminalRun run_on_terminal(const std::string &path, const std::vector<std::stri
     const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
     if (pid == 0) {
         dup2(in, 0);
-        dup2(out, 1);
+        if (!setup.output_on_terminal)
+            dup2(out, 1);
         execve(path.c_str(), argv.data(), envp.data());
         _exit(127);
     }
@@ -153,6 +160,59 @@ TEST(Progress, PolygcdShowsEuklidsProgressOnlyOnATerminal) {
     EXPECT_EQ(plain.err, "");
     EXPECT_EQ(plain.out, r.out);
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 2);
+}
+
+// With the results on the same terminal, as in a shell, and both lines
+// computed at once: the status line is erased before each result line and
+// never drawn inside one, though euklid's thread goes on reporting while the
+// first is written. The terminal is read slowly, so that writing the first
+// line takes longer than the status line's quarter of a second between
+// updates; the result is the same bytes as on one thread.
+TEST(Progress, NeverInsideAResultLine) {
+    NTL::ZZ_p::init(NTL::conv<NTL::ZZ>(2147483647L));
+    NTL::SetSeed(NTL::conv<NTL::ZZ>(24L));
+    // A common factor of degree 20000 (a long first line), times cofactors
+    // that keep euklid busy meanwhile.
+    const NTL::ZZ_pX g = NTL::random_ZZ_pX(20001);
+    std::ostringstream input;
+    input << "2147483647 " << g * NTL::random_ZZ_pX(6000) << " " << g * NTL::random_ZZ_pX(5999);
+    // The portable kernel, so that euklid outlasts the writing of line 1.
+    TerminalSetup setup{{{no_delay, "POLYGCD_KERNEL=scalar"}, ""}, 0, {}, true};
+    setup.watch = [](const std::string &, pid_t) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    };
+    const TerminalRun r = run_on_terminal(POLYGCD_BIN, {"--threads", "2"}, input.str(), setup);
+    ASSERT_EQ(r.exit_status, 0) << r.terminal.substr(0, 200);
+    // The first "[" that is no part of an erasure ("\x1b[K").
+    std::size_t first = r.terminal.find('[');
+    while (first != std::string::npos && first > 0 && r.terminal[first - 1] == '\x1b')
+        first = r.terminal.find('[', first + 1);
+    ASSERT_NE(first, std::string::npos);
+    const std::size_t end = r.terminal.find("]\r\n", first);
+    ASSERT_NE(end, std::string::npos);
+    const std::string line = r.terminal.substr(first, end - first);
+    EXPECT_EQ(line.find('\x1b'), std::string::npos) << "a status line inside the first result";
+    EXPECT_EQ(line.find("euklid"), std::string::npos);
+    EXPECT_NE(r.terminal.find("euklid: degree"), std::string::npos) << "no status line at all";
+
+    const ProcessResult one = run_process(POLYGCD_BIN, {"--threads", "1"}, input.str());
+    std::string shown = r.terminal.substr(first);
+    // The terminal ends each line with "\r\n", and may show the status line
+    // again between the two results.
+    std::string results;
+    for (std::size_t at = 0; at < shown.size();) {
+        const std::size_t next = shown.find("\r\n", at);
+        std::string part = shown.substr(at, next == std::string::npos ? next : next - at);
+        const std::size_t erased = part.rfind("\x1b[K");
+        if (erased != std::string::npos)
+            part = part.substr(erased + 3);
+        if (!part.empty())
+            results += part + "\n";
+        if (next == std::string::npos)
+            break;
+        at = next + 2;
+    }
+    EXPECT_TRUE(results == one.out) << "the results are not those of one thread";
 }
 
 // The status lines on the terminal: the text between each "\r" and the
