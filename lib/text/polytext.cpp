@@ -3,6 +3,7 @@
 
 #include <gmp.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <sstream>
@@ -59,16 +60,46 @@ std::uint64_t read_residue(std::streambuf &in, bool negative, std::uint64_t p) {
     return negative && r != 0 ? p - r : r;
 }
 
+// x = the decimal numeral digits, by GMP's conversion, which is
+// subquadratic; its limbs go to the library's integer as bytes.
+void numeral_to_ZZ(ZZ &x, const std::string &digits) {
+    mpz_t z;
+    mpz_init_set_str(z, digits.c_str(), 10);
+    std::vector<unsigned char> bytes((mpz_sizeinbase(z, 2) + 7) / 8);
+    std::size_t count = 0;
+    mpz_export(bytes.data(), &count, -1, 1, 0, 0, z);
+    mpz_clear(z);
+    ZZFromBytes(x, bytes.data(), static_cast<long>(count));
+}
+
+// Past this many digits a coefficient is converted whole and reduced once:
+// folded in chunk by chunk, each chunk would cost a product and a remainder
+// as wide as p, quadratic in all when p and the coefficient are both long.
+constexpr std::size_t long_numeral = 1000;
+
 // The same for a larger p, through the library's integers.
 void read_residue(ZZ &r, std::streambuf &in, bool negative, const ZZ &p) {
-    clear(r);
-    ZZ chunk;
-    while (is_digit(in.sgetc())) {
-        int k = 0;
-        conv(chunk, static_cast<unsigned long>(read_chunk(in, k)));
-        mul(r, r, static_cast<unsigned long>(pow10(k)));
-        add(r, r, chunk);
-        rem(r, r, p);
+    thread_local std::string digits;
+    digits.clear();
+    for (int c = in.sgetc(); is_digit(c); c = in.snextc())
+        digits += static_cast<char>(c);
+    if (digits.size() > long_numeral) {
+        numeral_to_ZZ(r, digits);
+        if (r >= p)
+            rem(r, r, p);
+    } else {
+        clear(r);
+        ZZ chunk;
+        for (std::size_t at = 0; at < digits.size(); at += chunk_digits) {
+            const std::size_t k = std::min<std::size_t>(chunk_digits, digits.size() - at);
+            std::uint64_t value = 0;
+            for (std::size_t i = at; i < at + k; ++i)
+                value = value * 10 + static_cast<std::uint64_t>(digits[i] - '0');
+            conv(chunk, static_cast<unsigned long>(value));
+            mul(r, r, static_cast<unsigned long>(pow10(static_cast<int>(k))));
+            add(r, r, chunk);
+            rem(r, r, p);
+        }
     }
     if (negative && !IsZero(r))
         sub(r, p, r);
@@ -86,19 +117,10 @@ bool read_modulus(ZZ &p, std::streambuf &in) {
         digits += static_cast<char>(c);
     if (digits.empty())
         return false;
-    if (digits.size() <= 18) {
+    if (digits.size() <= 18)
         conv(p, static_cast<long>(std::stoll(digits)));
-    } else {
-        // GMP's conversion is subquadratic; its limbs go to the library's
-        // integer as bytes.
-        mpz_t z;
-        mpz_init_set_str(z, digits.c_str(), 10);
-        std::vector<unsigned char> bytes((mpz_sizeinbase(z, 2) + 7) / 8);
-        std::size_t count = 0;
-        mpz_export(bytes.data(), &count, -1, 1, 0, 0, z);
-        mpz_clear(z);
-        ZZFromBytes(p, bytes.data(), static_cast<long>(count));
-    }
+    else
+        numeral_to_ZZ(p, digits);
     if (negative)
         NTL::negate(p, p);
     return true;

@@ -113,14 +113,19 @@ TEST(Reader, ReducesModuloALargerThanWordModulus) {
 }
 
 // The reader agrees with the library's >> on multi-word moduli, on numerals
-// far longer than p (which reduce in time linear in their digits).
+// far longer than p (which reduce in time linear in their digits), and on
+// numerals either side of the length from which a coefficient is converted
+// whole (1000 digits) and longer than a wide p.
 TEST(Reader, AgreesWithTheLibraryOnWideModuli) {
     SetSeed(to_ZZ(31));
-    for (const ZZ &p : {power2_ZZ(255) - 19, power2_ZZ(521) - 1, NextPrime(power2_ZZ(1000))}) {
+    for (const ZZ &p : {power2_ZZ(255) - 19, power2_ZZ(521) - 1, NextPrime(power2_ZZ(1000)),
+                        NextPrime(power2_ZZ(5000))}) {
         ZZ_p::init(p);
         std::ostringstream text;
         text << "[" << -RandomBits_ZZ(3000) << " " << RandomBits_ZZ(100) << " " << p << " " << -p
-             << " " << p - 1 << " " << 2 * p + 1 << "]";
+             << " " << p - 1 << " " << 2 * p + 1 << " " << power(to_ZZ(10), 999) - 1 << " "
+             << power(to_ZZ(10), 999) << " " << -power(to_ZZ(10), 1000) << " "
+             << RandomBits_ZZ(12000) << " " << -RandomBits_ZZ(12000) << " " << p * p + 3 << "]";
         const std::string t = text.str();
         MemoryBuffer buf(t.data(), t.size());
         ZZ_pX ours, theirs;
