@@ -87,6 +87,9 @@ Input input_from_arguments(int argc, char **argv) {
                                 input.threads = static_cast<unsigned>(n);
                             }});
     const std::vector<std::string> operands = parse_command_line(line, argc, argv);
+    // More threads than processors to run them would only wait for each
+    // other: --threads N is at most N.
+    input.threads = std::min(input.threads, available_processors());
     if (operands.size() > 1)
         bad_argument(line, "expected at most one FILE; got " + std::to_string(operands.size()));
     if (operands.empty() || operands[0] == "-")

@@ -37,7 +37,9 @@ void TeamRow(benchmark::State &state) {
         return;
     }
     const Kernel &k = *chosen;
-    Team two(1, 1);
+    // Always sharing, on a clock under which every part is on time: what
+    // is measured is the cost of sharing itself.
+    Team two(1, 1, [] { return std::int64_t{0}; });
     double alone = 0, shared = 0;
     for (auto _ : state) {
         WordPoly x, y;

@@ -1,5 +1,7 @@
 #include "process/team.h"
 
+#include <algorithm>
+#include <chrono>
 #include <new>
 #include <sched.h>
 #include <system_error>
@@ -23,8 +25,14 @@ inline void pause() {
 
 } // namespace
 
-Team::Team(unsigned workers, std::size_t split_from)
-    : split_from_(split_from), worker_count_(workers) {
+std::int64_t Team::steady_nanoseconds() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+Team::Team(unsigned workers, std::size_t split_from, Clock clock)
+    : split_from_(split_from), clock_(clock), worker_count_(workers) {
     // A thread the system cannot start (a process or memory limit) leaves a
     // smaller team, which gives the same bits; the workers started so far
     // learn the team's size under the lock before they serve.
@@ -56,6 +64,11 @@ unsigned Team::size() const {
 }
 
 void Team::run(Work work, const void *job) {
+    if (alone_for_ > 0) {
+        --alone_for_;
+        work(job, 0, 1);
+        return;
+    }
     unsigned parts = 1;
     {
         const std::lock_guard<std::mutex> lock(mutex_);
@@ -68,7 +81,9 @@ void Team::run(Work work, const void *job) {
         if (sleepers_ > 0)
             job_posted_.notify_all();
     }
+    const std::int64_t start = clock_();
     work(job, 0, parts);
+    const std::int64_t own_done = clock_();
     for (int i = 0; i < spins && pending_ != 0; ++i)
         pause();
     if (pending_ != 0) {
@@ -76,6 +91,13 @@ void Team::run(Work work, const void *job) {
         owner_sleeping_ = true;
         job_done_.wait(lock, [this] { return pending_ == 0; });
         owner_sleeping_ = false;
+    }
+    const std::int64_t all_done = clock_();
+    if (all_done - own_done > own_done - start) {
+        alone_for_ = next_alone_;
+        next_alone_ = std::min(2 * next_alone_, most_alone);
+    } else {
+        next_alone_ = first_alone;
     }
 }
 

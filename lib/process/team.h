@@ -19,10 +19,16 @@ class Team {
     // One part of a job: part is 0 .. parts - 1.
     using Work = void (*)(const void *job, unsigned part, unsigned parts);
 
+    // Nanoseconds from some fixed point; the team times its jobs on it.
+    using Clock = std::int64_t (*)();
+    static std::int64_t steady_nanoseconds();
+
     // Starts workers threads, or as many as the system lets it start; the
     // thread that calls run() is one more. Rows shorter than split_from are
-    // not worth sharing (split_from()).
-    explicit Team(unsigned workers, std::size_t split_from = default_split_from);
+    // not worth sharing (split_from()). clock stands in for the steady clock
+    // in the tests.
+    explicit Team(unsigned workers, std::size_t split_from = default_split_from,
+                  Clock clock = steady_nanoseconds);
     Team(const Team &) = delete;
     Team &operator=(const Team &) = delete;
     // Stops the workers (and lets a joined thread return).
@@ -30,8 +36,21 @@ class Team {
 
     // Runs work(job, part, parts) for every part, part 0 on the calling
     // thread, the others on the workers and any thread that joined; returns
-    // when all are done. parts is the team's size when run() is called.
+    // when all are done. parts is the team's size when run() is called, or 1
+    // while the team works alone: when the other parts keep coming late (a
+    // busy machine, whose other processes hold the cores), waiting for them
+    // costs more than they save, so the calling thread runs whole jobs for a
+    // while, then tries sharing again, waiting longer each time it is late.
     void run(Work work, const void *job);
+
+    // Whether the next run() shares its job.
+    bool sharing() const { return alone_for_ == 0; }
+
+    // Late: the calling thread waited for the others longer than its own
+    // part took. A late job, and it works alone for first_alone jobs, twice
+    // that after the next late one, up to most_alone; a job on time starts
+    // the count again.
+    static constexpr int first_alone = 256, most_alone = 1 << 16;
 
     // The calling thread joins the team and works on its jobs until
     // dismiss() (or the destructor). For a thread that has finished its own
@@ -55,6 +74,8 @@ class Team {
     void wait_for_job(std::uint64_t &seen, bool joiner);
 
     std::size_t split_from_;
+    Clock clock_;
+    int alone_for_ = 0, next_alone_ = first_alone;
     unsigned worker_count_; // workers_.size(), fixed under mutex_ before any serves
     std::vector<std::thread> workers_;
     mutable std::mutex mutex_;

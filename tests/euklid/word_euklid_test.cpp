@@ -111,7 +111,9 @@ TEST(WordEuklid, EveryKernelMatchesTheTextbookLoopCoefficientForCoefficient) {
 // multiples of eight residues, a vector of the 512-bit kernels.
 TEST(WordEuklid, ATeamGivesTheBitsOfOneThread) {
     SetSeed(to_ZZ(16));
-    Team two(1, 1), seven(6, 1);
+    // A clock under which every part is on time: the teams always share.
+    const Team::Clock on_time = [] { return std::int64_t{0}; };
+    Team two(1, 1, on_time), seven(6, 1, on_time);
     for (std::uint64_t p : {std::uint64_t{2147483647}, largest_prime_below(std::uint64_t{1} << 50),
                             largest_prime_below(std::uint64_t{1} << 63)}) {
         ZZ_p::init(conv<ZZ>(static_cast<unsigned long>(p)));

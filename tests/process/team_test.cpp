@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <thread>
 #include <vector>
 
@@ -24,9 +25,13 @@ void count_part(const void *job, unsigned part, unsigned parts) {
     c.parts_seen = parts;
 }
 
+// A clock under which every part comes on time, so that the team always
+// shares, whatever the machine's load.
+std::int64_t on_time() { return 0; }
+
 TEST(Team, RunsEveryPartOnceAJob) {
     for (unsigned workers : {0u, 1u, 5u}) {
-        Team team(workers);
+        Team team(workers, Team::default_split_from, on_time);
         EXPECT_EQ(team.size(), workers + 1);
         for (int job = 0; job < 200; ++job) {
             Count c(workers + 1);
@@ -41,7 +46,7 @@ TEST(Team, RunsEveryPartOnceAJob) {
 // A thread that joins takes a part of each job from then on, until the
 // team's owner dismisses it; one that joins after that returns at once.
 TEST(Team, AJoinedThreadTakesPartsUntilDismissed) {
-    Team team(1);
+    Team team(1, Team::default_split_from, on_time);
     std::thread helper([&] { team.join(); });
     while (team.size() < 3)
         std::this_thread::yield();
@@ -55,6 +60,46 @@ TEST(Team, AJoinedThreadTakesPartsUntilDismissed) {
     helper.join();
     EXPECT_EQ(team.size(), 2u);
     team.join(); // dismissed: returns at once
+}
+
+// The team's clock, scripted: the owner reads it at a job's start, when its
+// own part is done, and when all are.
+std::vector<std::int64_t> script;
+std::size_t script_at = 0;
+std::int64_t scripted_clock() { return script_at < script.size() ? script[script_at++] : 0; }
+
+// Parts that come late (the others' wait longer than the owner's own part)
+// make the team work alone for a while, longer each time, and a job on time
+// starts that count again: the decision hangs on the clock it is given, not
+// on the machine's speed.
+TEST(Team, WorksAloneAWhileWhenThePartsComeLate) {
+    Team team(1, Team::default_split_from, scripted_clock);
+    const auto job = [&](std::int64_t own, std::int64_t waited) {
+        script = {0, own, own + waited};
+        script_at = 0;
+        Count c(2);
+        team.run(count_part, &c);
+        return c.parts_seen.load();
+    };
+    const auto alone_jobs = [&] {
+        int n = 0;
+        for (; !team.sharing(); ++n) {
+            Count c(2);
+            team.run(count_part, &c);
+            EXPECT_EQ(c.parts_seen, 1u);
+        }
+        return n;
+    };
+    EXPECT_EQ(job(10, 5), 2u);
+    EXPECT_TRUE(team.sharing());
+    EXPECT_EQ(job(10, 25), 2u); // late: from now on alone for a while
+    EXPECT_FALSE(team.sharing());
+    EXPECT_EQ(alone_jobs(), Team::first_alone);
+    EXPECT_EQ(job(10, 25), 2u); // late again: twice as long
+    EXPECT_EQ(alone_jobs(), 2 * Team::first_alone);
+    EXPECT_EQ(job(10, 5), 2u); // on time: the count starts again
+    EXPECT_EQ(job(10, 25), 2u);
+    EXPECT_EQ(alone_jobs(), Team::first_alone);
 }
 
 TEST(Team, AvailableProcessorsAreAtLeastOne) { EXPECT_GE(available_processors(), 1u); }
