@@ -67,6 +67,19 @@ std::string decimal(const ZZ &x) {
 
 } // namespace
 
+std::string modulus_text(const ZZ &p) {
+    const std::string digits = decimal(p);
+    if (digits.size() <= max_modulus_digits)
+        return digits;
+    // Near a power of two, as the moduli people name are: 2^k - c or 2^k + c.
+    for (long k : {NumBits(p), NumBits(p) - 1}) {
+        const ZZ offset = p - power2_ZZ(k);
+        if (NumBits(offset) <= 32)
+            return "2^" + std::to_string(k) + (sign(offset) < 0 ? " - " : " + ") + decimal(abs(offset));
+    }
+    return "a " + std::to_string(NumBits(p)) + "-bit modulus";
+}
+
 RowDone sweep_progress(bool quadratic, long krok) {
     auto progress = std::make_shared<Progress>(quadratic, krok);
     return [progress](long done, long total, const SweepRow &row) { (*progress)(done, total, row); };
@@ -98,8 +111,9 @@ Figure sweep_figure(const ZZ &p, long opak, bool compare, bool log,
                     const std::vector<Fit> &fits, const Crossover &overtaking) {
     Figure figure;
     const std::string runs = std::to_string(opak) + (opak == 1 ? " run" : " runs");
-    figure.title = compare ? "polygcd's GCDs modulo " + decimal(p) + ", " + runs + " of each per size"
-                           : "NTL GCD modulo " + decimal(p) + ", " + runs + " per size";
+    const std::string modulus = modulus_text(p);
+    figure.title = compare ? "polygcd's GCDs modulo " + modulus + ", " + runs + " of each per size"
+                           : "NTL GCD modulo " + modulus + ", " + runs + " per size";
     figure.log = log;
     const bool fitted = !fits.empty();
     // The plot shows each row's total over its runs; fits and spreads of

@@ -19,6 +19,12 @@ namespace polygcd {
 // time soon dominates). krok is the sweep's step.
 RowDone sweep_progress(bool quadratic, long krok);
 
+// p as a plot's title names it, short enough to fit: in decimal up to
+// max_modulus_digits digits, otherwise as 2^k - c or 2^k + c when p is that
+// near a power of two (c below 2^32), otherwise by its bits.
+constexpr std::size_t max_modulus_digits = 20;
+std::string modulus_text(const NTL::ZZ &p);
+
 // What the plot's legend calls the computation name, modulo p: for euklid,
 // its residues and kernel (euklid_path).
 std::string legend(const std::string &name, const NTL::ZZ &p);

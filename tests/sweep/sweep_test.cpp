@@ -2,6 +2,7 @@
 #include "sweep/computations.h"
 #include "process/failure.h"
 #include "sweep/mereni.h"
+#include "sweep/report.h"
 #include "support/patterns.h"
 #include "support/printable.h"
 #include "support/run_process.h"
@@ -274,6 +275,30 @@ INSTANTIATE_TEST_SUITE_P(
                             "--log needs a size above 0; the only size is 0"},
                     // Every message stays one line.
                     BadArgs{{"7\n8", "1", "2", "1", "1"}, "P is not an integer: '7\\n8'"}));
+
+// A plot's title names its modulus short enough to fit the picture, at
+// every P: in decimal while short, by the power of two it is near, or by
+// its bits.
+TEST(SweepFigure, TheTitleFitsAtEveryModulus) {
+    const std::pair<ZZ, std::string> moduli[] = {
+        {to_ZZ(7), "7"},
+        {to_ZZ(2147483647L), "2147483647"},
+        {power2_ZZ(64) + 13, "18446744073709551629"},
+        {power2_ZZ(127) - 1, "2^127 - 1"},
+        {power2_ZZ(255) - 19, "2^255 - 19"},
+        {power2_ZZ(521) - 1, "2^521 - 1"},
+        {power2_ZZ(128) + 51, "2^128 + 51"},
+        {power2_ZZ(256) - power2_ZZ(224) + power2_ZZ(192) + power2_ZZ(96) - 1, "a 256-bit modulus"},
+        {power(to_ZZ(10), 1000) + 453, "a 3322-bit modulus"}};
+    for (const auto &[p, text] : moduli) {
+        EXPECT_EQ(modulus_text(p), text);
+        for (bool compare : {false, true}) {
+            const Figure f = sweep_figure(p, 1000000, compare, false, {}, {}, {}, {});
+            EXPECT_LE(f.title.size(), 80u) << f.title;
+            EXPECT_NE(f.title.find(" modulo " + text + ", "), std::string::npos) << f.title;
+        }
+    }
+}
 
 TEST(Sweep, PrintsTheTableForItsArguments) {
     const ProcessResult r =
