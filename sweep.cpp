@@ -208,8 +208,8 @@ int main(int argc, char **argv) {
             write_table(std::cout, rows);
         flush_or_fail(std::cout);
 
-        // What the figures say, after the table: comment lines, which CSV
-        // readers that skip comments pass over.
+        // What the figures say, after the table: comment lines, which a CSV
+        // reader told to skip comments passes over.
         const double resolution = clock_resolution();
         std::vector<Fit> fits;
         Crossover overtaking;

@@ -130,7 +130,7 @@ void write_csv(std::ostream &out, const std::vector<std::string> &names,
         csv << ',' << name;
     if (spread)
         for (const std::string &name : names)
-            csv << ',' << name << "_min," << name << "_max";
+            csv << ',' << name << "_run_min," << name << "_run_max";
     csv << '\n';
     for (const SweepRow &row : rows) {
         csv << row.size;

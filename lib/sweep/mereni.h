@@ -81,7 +81,8 @@ Computation ntl_gcd_computation();
 void write_table(std::ostream &out, const std::vector<SweepRow> &rows);
 
 // Writes rows as CSV: "size," and the names, then one line per row; when
-// the rows were timed run by run, NAME_min and NAME_max of each follow.
+// the rows were timed run by run, NAME_run_min and NAME_run_max of each (the
+// fastest and slowest single run, in seconds per run) follow.
 void write_csv(std::ostream &out, const std::vector<std::string> &names,
                const std::vector<SweepRow> &rows);
 

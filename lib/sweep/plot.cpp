@@ -56,7 +56,7 @@ std::string script(const Figure &figure, bool svg) {
         s << "set terminal pngcairo size 640,400 font 'sans,10' noenhanced\n";
     s << "set title " << quoted(figure.title) << "\n"
       << "set xlabel 'size (coefficients per polynomial)'\n"
-      << "set ylabel 'seconds'\n"
+      << "set ylabel " << quoted(figure.ylabel) << "\n"
       << "set grid\n";
     // Times rise to the right; a logarithmic plot keeps its bottom right free.
     if (figure.curves.size() > 1)

@@ -21,6 +21,7 @@ struct Curve {
 // computation.
 struct Figure {
     std::string title;
+    std::string ylabel = "seconds"; // what the times are
     std::vector<long> sizes;
     std::vector<Curve> curves; // a legend is drawn when there is more than one
     bool log = false;          // both axes logarithmic

@@ -114,6 +114,7 @@ Figure sweep_figure(const ZZ &p, long opak, bool compare, bool log,
     const std::string modulus = modulus_text(p);
     figure.title = compare ? "polygcd's GCDs modulo " + modulus + ", " + runs + " of each per size"
                            : "NTL GCD modulo " + modulus + ", " + runs + " per size";
+    figure.ylabel = opak == 1 ? "seconds" : "seconds for " + runs;
     figure.log = log;
     const bool fitted = !fits.empty();
     // The plot shows each row's total over its runs; fits and spreads of

@@ -215,8 +215,10 @@ TEST(SweepFit, CsvStillParsesAndItsSpreadHoldsTheMean) {
     std::istringstream lines(csv);
     std::string header;
     std::getline(lines, header);
-    EXPECT_EQ(header, "size,ntl_ZZ_pX,ntl_polygcd,euklid,ntl_ZZ_pX_min,ntl_ZZ_pX_max,"
-                      "ntl_polygcd_min,ntl_polygcd_max,euklid_min,euklid_max");
+    // Each column's unit in its name: the totals of a row's runs, then the
+    // fastest and slowest single run.
+    EXPECT_EQ(header, "size,ntl_ZZ_pX,ntl_polygcd,euklid,ntl_ZZ_pX_run_min,ntl_ZZ_pX_run_max,"
+                      "ntl_polygcd_run_min,ntl_polygcd_run_max,euklid_run_min,euklid_run_max");
     int rows = 0;
     for (std::string line; std::getline(lines, line); ++rows) {
         std::vector<double> v;

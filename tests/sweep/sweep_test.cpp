@@ -296,6 +296,7 @@ TEST(SweepFigure, TheTitleFitsAtEveryModulus) {
             const Figure f = sweep_figure(p, 1000000, compare, false, {}, {}, {}, {});
             EXPECT_LE(f.title.size(), 80u) << f.title;
             EXPECT_NE(f.title.find(" modulo " + text + ", "), std::string::npos) << f.title;
+            EXPECT_EQ(f.ylabel, "seconds for 1000000 runs"); // the totals the curves show
         }
     }
 }
