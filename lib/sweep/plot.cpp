@@ -47,6 +47,32 @@ std::string quoted(const std::string &s) {
 // The whole script, data included as a datablock. The output is gnuplot's
 // standard output, its default. No "set encoding": without a locale gnuplot
 // would warn on it, and every text here is ASCII.
+// Ticks for a logarithmic size axis from low to high: 1, 2 and 5 times the
+// powers of ten between them, and every digit's where those are fewer than
+// four (gnuplot's own would label only the powers of ten, which over a
+// narrow range is one tick or none).
+std::string log_ticks(long low, long high) {
+    std::string ticks;
+    for (const std::vector<long> &digits : {std::vector<long>{1, 2, 5},
+                                            std::vector<long>{1, 2, 3, 4, 5, 6, 7, 8, 9}}) {
+        ticks.clear();
+        int count = 0;
+        for (long power = 1; power <= high; power *= 10) {
+            for (long d : digits) {
+                const long tick = d * power;
+                if (tick >= low && tick <= high) {
+                    ticks += (count++ == 0 ? "" : ", ") + std::to_string(tick);
+                }
+            }
+            if (power > high / 10)
+                break;
+        }
+        if (count >= 4)
+            break;
+    }
+    return ticks;
+}
+
 std::string script(const Figure &figure, bool svg) {
     std::ostringstream s;
     s.precision(9);
@@ -78,6 +104,9 @@ std::string script(const Figure &figure, bool svg) {
     if (figure.log) {
         s << "set logscale xy\n";
         s << "set xrange [" << std::max(*min_size, 1L) / 1.25 << ":" << *max_size * 1.25 << "]\n";
+        s << "set xtics ("
+          << log_ticks(std::lround(std::max(*min_size, 1L) / 1.25), std::lround(*max_size * 1.25))
+          << ")\n";
         if (min_positive == 0)
             s << "set yrange [1e-7:1e-5]\n";
         else

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -298,6 +300,41 @@ TEST(SweepPlot, ALogPlotLeavesSizeZeroOut) {
     ASSERT_EQ(r.exit_status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(points_in_svg(slurp(svg)), 2);
+}
+
+// The tick labels of an SVG, in order.
+std::vector<std::string> tick_labels(const std::string &svg) {
+    std::vector<std::string> labels;
+    const std::string open = "<text> ";
+    for (std::size_t at = svg.find(open); at != std::string::npos; at = svg.find(open, at + 1)) {
+        const std::size_t end = svg.find('<', at + open.size());
+        labels.push_back(svg.substr(at + open.size(), end - at - open.size()));
+    }
+    return labels;
+}
+
+// A logarithmic size axis over less than a decade has a tick to read at
+// each size, as over several decades it has 1, 2 and 5 times each power of
+// ten (gnuplot alone labelled 1000..4000 with 1000 only).
+TEST(SweepPlot, ALogAxisHasTicksToRead) {
+    ScratchDir dir;
+    const std::string narrow = dir / "narrow.svg", wide = dir / "wide.svg";
+    ASSERT_EQ(run_process(POLYGCD_SWEEP_BIN, plot_args(narrow, {"--log", "7", "1000", "4000", "1000", "1"}),
+                          "")
+                  .exit_status,
+              0);
+    ASSERT_EQ(run_process(POLYGCD_SWEEP_BIN, plot_args(wide, {"--log", "7", "10", "5000", "990", "1"}), "")
+                  .exit_status,
+              0);
+    const auto has = [](const std::vector<std::string> &labels, const std::string &tick) {
+        return std::find(labels.begin(), labels.end(), tick) != labels.end();
+    };
+    const std::vector<std::string> n = tick_labels(slurp(narrow)), w = tick_labels(slurp(wide));
+    for (const char *tick : {"1000", "2000", "3000", "4000"})
+        EXPECT_TRUE(has(n, tick)) << tick;
+    for (const char *tick : {"10", "20", "50", "100", "200", "500", "1000", "2000", "5000"}) // 8 to 6200 shown
+        EXPECT_TRUE(has(w, tick)) << tick;
+    EXPECT_FALSE(has(w, "3000"));
 }
 
 // A stand-in gnuplot that never finishes; a signal meanwhile must stop it,
