@@ -75,6 +75,34 @@ TEST(Fit, LeavesOutRowsNearTheClocksResolutionAndSizeZero) {
     EXPECT_NEAR(fit.k, 1, 1e-9);
 }
 
+// The 100 ticks are a row's total, not a run's: ten runs of 20 ticks each
+// make a row of 200, which the fit uses.
+TEST(Fit, TheClocksLimitIsOnTheRowsTotal) {
+    const std::vector<SweepRow> rows = {{1000, {10 * 20e-6}}, {2000, {10 * 80e-6}}};
+    const Fit fit = fit_growth(rows, 0, 10, resolution);
+    ASSERT_TRUE(fit.ok);
+    EXPECT_EQ(fit.rows, 2);
+    EXPECT_NEAR(fit.k, 2, 1e-9);
+    EXPECT_NEAR(fit.c, 20e-6 / 1e6, 1e-20); // 20 us at size 1000, per run
+}
+
+// R^2 of a known scatter, on the logarithms: sizes 1, 2, 4 and times 1, e,
+// e give x in steps of log 2 (0, 1, 2 of them) and y = 0, 1, 1, whose
+// correlation is sqrt(3)/2: R^2 is 3/4, not r. A flat line, the same time
+// per run at two sizes, is explained whole (R^2 1, slope 0).
+TEST(Fit, RSquaredIsTheSquareOfTheCorrelation) {
+    const double e = std::exp(1.0);
+    const std::vector<SweepRow> scatter = {{1, {1.0}}, {2, {e}}, {4, {e}}};
+    const Fit fit = fit_growth(scatter, 0, 1, resolution);
+    ASSERT_TRUE(fit.ok);
+    EXPECT_NEAR(fit.r2, 0.75, 1e-12);
+    const std::vector<SweepRow> flat = {{1000, {0.5}}, {4000, {0.5}}};
+    const Fit level = fit_growth(flat, 0, 1, resolution);
+    ASSERT_TRUE(level.ok);
+    EXPECT_NEAR(level.k, 0, 1e-12);
+    EXPECT_EQ(level.r2, 1);
+}
+
 TEST(Fit, OneRowOrNoneIsTooFewToFit) {
     const std::vector<SweepRow> one = {{1000, {0.5}}}, none = {};
     const std::vector<SweepRow> same_size = {{1000, {0.5}}, {1000, {0.6}}};
