@@ -32,7 +32,8 @@ ZZ prime_above(const ZZ &n) { return NextPrime(n + 1); }
 
 // Primes of every width the loop serves: the named ones users meet, and
 // those just below and above limb boundaries (2^(64k - 1) and 2^(52k - 1),
-// where a coefficient takes one more limb of 64 or of 52 bits).
+// where a coefficient takes one more limb of 64 or of 52 bits), and just
+// below 2^(64k) and 2^(52k), the widest of those that take k + 1 limbs.
 std::vector<ZZ> multiword_primes() {
     std::vector<ZZ> primes = {
         power2_ZZ(63) + 29,
@@ -54,6 +55,9 @@ std::vector<ZZ> multiword_primes() {
                 primes.push_back(prime_at_or_below(power2_ZZ(k * width - 1) - 1));
             if (k * width - 1 < max_multiword_bits)
                 primes.push_back(prime_above(power2_ZZ(k * width - 1)));
+            // The top of k limbs' bits, which takes k + 1 limbs.
+            if (k * width <= max_multiword_bits)
+                primes.push_back(prime_at_or_below(power2_ZZ(k * width) - 1));
         }
     return primes;
 }
