@@ -360,11 +360,12 @@ TEST(CliOutput, LinesLongerThanAPieceAreTheLibrarysBytes) {
     EXPECT_TRUE(r.out == expected);
 }
 
-// Threads the system cannot start, under a limit on the address space that
-// holds fewer thread stacks than --threads asks for: the run gives the lines
-// of one thread, on a tiny input (where no row is long enough to share) and
-// on one whose rows are shared; it never hangs (timeout ends a hung run
-// with status 124) or aborts.
+// Threads the system cannot start: under a limit on the address space below
+// one thread's stack (the stack limit, which a new thread's stack takes),
+// euklid's own thread cannot start, and the run gives the lines of one
+// thread, on a tiny input and on one whose rows a team would share; it
+// never hangs (timeout ends a hung run with status 124) or aborts. (The
+// team's own workers meet the same in Team.KeepsTheWorkersItCouldStart.)
 TEST(CliThreads, ThreadsTheSystemCannotStartLeaveASmallerRun) {
 #if defined(POLYGCD_SANITIZE) || defined(POLYGCD_TSAN)
     GTEST_SKIP() << "the sanitizers' shadow memory needs more address space than the limit leaves";
@@ -379,12 +380,45 @@ TEST(CliThreads, ThreadsTheSystemCannotStartLeaveASmallerRun) {
         ASSERT_EQ(one.exit_status, 0) << one.err;
         const ProcessResult limited = run_process(
             "/bin/sh",
-            {"-c", "ulimit -s 8192 && ulimit -v 1000000 && exec timeout 120 \"$0\" --threads 128",
+            {"-c", "ulimit -s 2000000 && ulimit -v 1000000 && exec timeout 120 \"$0\" --threads 128",
              POLYGCD_BIN},
             input);
         EXPECT_EQ(limited.exit_status, 0) << n << " coefficients: " << limited.err;
         EXPECT_EQ(limited.err, "");
         EXPECT_TRUE(limited.out == one.out) << n << " coefficients";
+        // And without the limit: the rows of 4300 are shared out.
+        const ProcessResult two = run_process(POLYGCD_BIN, {"--threads", "2"}, input);
+        EXPECT_EQ(two.exit_status, 0) << two.err;
+        EXPECT_TRUE(two.out == one.out) << n << " coefficients";
+    }
+}
+
+// Modulo 6, a pair whose remainder sequence in the library's order (b by a
+// first: a is monic) has only monic remainders, so its GCD goes through, at
+// length; euklid divides a by b, whose leading coefficient 2 has no inverse,
+// and fails at its first division, long before the library's GCD is done.
+// On two threads its failure waits for the first line, as on one.
+TEST(CliThreads, EuklidsFailureOnItsOwnThreadComesAfterTheFirstLine) {
+    ZZ_p::init(to_ZZ(6));
+    SetSeed(to_ZZ(25));
+    ZZ_pX below(1), above;
+    SetCoeff(above, 1);
+    for (int k = 0; k < 4000; ++k) {
+        ZZ_pX q;
+        SetCoeff(q, 1);
+        SetCoeff(q, 0, random_ZZ_p());
+        const ZZ_pX next = q * above + below;
+        below = above;
+        above = next;
+    }
+    const ZZ_pX a = above, b = 2 * above + below;
+    ASSERT_EQ(LeadCoeff(b), 2);
+    const std::string input = "6 " + text(a) + " " + text(b);
+    for (const char *threads : {"1", "2"}) {
+        const ProcessResult r = run_process(POLYGCD_BIN, {"--threads", threads}, input);
+        EXPECT_EQ(r.exit_status, 1) << threads;
+        EXPECT_EQ(r.out, "[1]\n") << threads;
+        EXPECT_EQ(r.err, "ZZ_p: division by non-invertible element\n") << threads;
     }
 }
 
