@@ -72,20 +72,21 @@ constexpr long max_threads = 256;
 Input input_from_arguments(int argc, char **argv) {
     Input input;
     input.threads = std::min<unsigned>(available_processors(), max_threads);
-    CommandLine line{"polygcd", usage,
+    CommandLine line{"polygcd",
+                     usage,
                      [] { return version_text("polygcd", ", euklid kernel " + kernel_names()); },
                      {}};
-    line.options.push_back({"--threads", true, [&](const std::string &text) {
-                                long n = 0;
-                                const NumberError e = parse_whole_number(n, text, false);
-                                if (e == NumberError::not_a_number || (e == NumberError::none && n < 1))
-                                    bad_argument(line, "--threads needs a whole number of at least 1: '" +
-                                                           text + "'");
-                                if (e == NumberError::out_of_range || n > max_threads)
-                                    bad_argument(line, "--threads must be at most " +
-                                                           std::to_string(max_threads) + ": " + text);
-                                input.threads = static_cast<unsigned>(n);
-                            }});
+    line.options.push_back(
+        {"--threads", true, [&](const std::string &text) {
+             long n = 0;
+             const NumberError e = parse_whole_number(n, text, false);
+             if (e == NumberError::not_a_number || (e == NumberError::none && n < 1))
+                 bad_argument(line, "--threads needs a whole number of at least 1: '" + text + "'");
+             if (e == NumberError::out_of_range || n > max_threads)
+                 bad_argument(line, "--threads must be at most " + std::to_string(max_threads) +
+                                        ": " + text);
+             input.threads = static_cast<unsigned>(n);
+         }});
     const std::vector<std::string> operands = parse_command_line(line, argc, argv);
     // More threads than processors to run them would only wait for each
     // other: --threads N is at most N.

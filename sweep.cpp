@@ -116,7 +116,8 @@ Arguments parse_arguments(int argc, char **argv) {
     const auto flag = [](bool &setting) {
         return [&setting](const std::string &) { setting = true; };
     };
-    CommandLine line{"polygcd-sweep", usage, [] { return version_text("polygcd-sweep"); }, {}, true};
+    CommandLine line{
+        "polygcd-sweep", usage, [] { return version_text("polygcd-sweep"); }, {}, true};
     line.options = {
         {"--compare", false, flag(args.compare)},
         {"--csv", false, flag(args.csv)},
@@ -197,8 +198,9 @@ int main(int argc, char **argv) {
         const std::vector<Computation> computations =
             args.compare ? polygcd_computations(args.p)
                          : std::vector<Computation>{ntl_gcd_computation()};
-        const std::vector<SweepRow> rows = time_computations(
-            args.mez1, args.mez2, args.krok, args.opak, computations, sweep_progress(args.compare, args.krok), args.fit);
+        const std::vector<SweepRow> rows =
+            time_computations(args.mez1, args.mez2, args.krok, args.opak, computations,
+                              sweep_progress(args.compare, args.krok), args.fit);
         clear_progress();
         if (args.csv)
             write_csv(std::cout,
@@ -227,8 +229,8 @@ int main(int argc, char **argv) {
         }
 
         if (!args.plot_file.empty()) {
-            const Figure figure = sweep_figure(args.p, args.opak, args.compare, args.log, computations,
-                                               rows, fits, overtaking);
+            const Figure figure = sweep_figure(args.p, args.opak, args.compare, args.log,
+                                               computations, rows, fits, overtaking);
             const std::string error = plot(figure, args.plot_file);
             if (!error.empty())
                 fail(("polygcd-sweep: " + printable_text(error)).c_str());

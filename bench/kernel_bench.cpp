@@ -6,10 +6,10 @@
 #include "avx2_proxy.h"
 #include "compare.h"
 #include "euklid/euklid.h"
-#include "word/inverse_steps.h"
 #include "kernels/kernel.h"
-#include "word_pairs.h"
+#include "word/inverse_steps.h"
 #include "word/wordmod.h"
+#include "word_pairs.h"
 
 #include <NTL/lzz_pX.h>
 #include <benchmark/benchmark.h>

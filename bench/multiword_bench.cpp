@@ -51,7 +51,8 @@ struct MultiwordCase {
 // A random pair of n coefficients modulo the benchmark's p, which becomes
 // the library's modulus.
 MultiwordCase multiword_case(benchmark::State &state) {
-    MultiwordCase c{multiword_kernel(state.range(2)), state.range(0), modulus(state.range(1)), {}, {}};
+    MultiwordCase c{
+        multiword_kernel(state.range(2)), state.range(0), modulus(state.range(1)), {}, {}};
     if (c.kernel == nullptr) {
         state.SkipWithError("this processor cannot run the kernel");
         return c;

@@ -78,8 +78,9 @@ void compare(WordPoly a, WordPoly b, std::uint64_t p, unsigned threads,
         } dismiss{team};
         return try_euklid(e, std::move(a), std::move(b), by_p, kernel_for_modulus(p), step, &team);
     };
-    both_at_once<WordPoly>(write, [&] { return library_gcd(std::move(pair)); }, euklid_with_team,
-                           [&] { team.join(); });
+    both_at_once<WordPoly>(
+        write, [&] { return library_gcd(std::move(pair)); }, euklid_with_team,
+        [&] { team.join(); });
 }
 
 void compare(const ZZ_pX &a, const ZZ_pX &b, unsigned threads, const WriteLine<ZZ_pX> &write,

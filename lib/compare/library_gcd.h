@@ -22,8 +22,8 @@ WordPoly library_gcd(const WordPoly &a, const WordPoly &b, std::uint64_t p);
 // run on several threads) keeps two copies of the pair alive, not three.
 struct LibraryPair {
     std::uint64_t p = 0;
-    NTL::zz_pX a, b;           // on NTL's word-size path
-    NTL::ZZ_pX big_a, big_b;   // otherwise
+    NTL::zz_pX a, b;         // on NTL's word-size path
+    NTL::ZZ_pX big_a, big_b; // otherwise
 };
 LibraryPair library_pair(const WordPoly &a, const WordPoly &b, std::uint64_t p);
 WordPoly library_gcd(LibraryPair pair);

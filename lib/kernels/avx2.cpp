@@ -81,8 +81,8 @@ struct Product32 {
     static __m256i multiplier(std::uint64_t qs) { return broadcast(qs >> 32); }
     static __m256i mul(__m256i b, __m256i q, __m256i qs32, __m256i p) {
         const __m256i estimate = _mm256_srli_epi64(_mm256_mul_epu32(qs32, b), 32);
-        return reduce_once(
-            _mm256_sub_epi64(_mm256_mul_epu32(q, b), _mm256_mul_epu32(estimate, p)), p);
+        return reduce_once(_mm256_sub_epi64(_mm256_mul_epu32(q, b), _mm256_mul_epu32(estimate, p)),
+                           p);
     }
 };
 

@@ -32,9 +32,7 @@ void load(__m512i *v, const u64 *rows, std::size_t stride, std::size_t i, mask8 
 }
 
 // What the rows of one division share: q1, q0 and p broadcast, limb by limb.
-template <int L> struct Multipliers {
-    __m512i q1[L], q0[L], p[L], neg_inv;
-};
+template <int L> struct Multipliers { __m512i q1[L], q0[L], p[L], neg_inv; };
 
 // r[i] -= q1 b1[i] + q0 b0[i] mod p (Terms = 2), or r[i] -= q1 b1[i] (Terms =
 // 1), for G groups of eight coefficients from i, group g under mask k[g]:

@@ -60,7 +60,8 @@ void submul_rows(std::uint64_t *r, const std::uint64_t *b, std::size_t n, std::u
     if (i < n) {
         const mask8 m = tail_mask(n - i);
         _mm512_mask_storeu_epi64(
-            r + i, m, update(_mm512_maskz_loadu_epi64(m, r + i), _mm512_maskz_loadu_epi64(m, b + i)));
+            r + i, m,
+            update(_mm512_maskz_loadu_epi64(m, r + i), _mm512_maskz_loadu_epi64(m, b + i)));
     }
 }
 
@@ -80,7 +81,7 @@ void submul2_rows(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t
     };
     const auto vectors = [&](std::size_t i) {
         _mm512_storeu_si512(r + i, update(_mm512_loadu_si512(r + i), _mm512_loadu_si512(b1 + i),
-                                        _mm512_loadu_si512(b0 + i)));
+                                          _mm512_loadu_si512(b0 + i)));
     };
     std::size_t i = 0;
     if (inverse != nullptr)
@@ -95,8 +96,8 @@ void submul2_rows(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t
         const mask8 m = tail_mask(n - i);
         _mm512_mask_storeu_epi64(r + i, m,
                                  update(_mm512_maskz_loadu_epi64(m, r + i),
-                                      _mm512_maskz_loadu_epi64(m, b1 + i),
-                                      _mm512_maskz_loadu_epi64(m, b0 + i)));
+                                        _mm512_maskz_loadu_epi64(m, b1 + i),
+                                        _mm512_maskz_loadu_epi64(m, b0 + i)));
     }
 }
 

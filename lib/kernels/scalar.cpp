@@ -1,6 +1,6 @@
 // The portable kernel: any 64-bit compiler with unsigned __int128.
-#include "word/inverse_steps.h"
 #include "kernels/kernel.h"
+#include "word/inverse_steps.h"
 #include "word/wordmod.h"
 
 namespace polygcd {

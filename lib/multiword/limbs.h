@@ -287,7 +287,9 @@ template <int L> struct Limbs52 {
 // --- Where a coefficient's limbs are ---
 
 // Limb j of coefficient i is at base[i * coefficient_step + j * limb_step].
-template <class Limbs> std::size_t coefficient_step() { return Limbs::limb_major ? 1 : Limbs::limbs; }
+template <class Limbs> std::size_t coefficient_step() {
+    return Limbs::limb_major ? 1 : Limbs::limbs;
+}
 template <class Limbs> std::size_t limb_step(std::size_t stride) {
     return Limbs::limb_major ? stride : 1;
 }

@@ -36,7 +36,8 @@ template <class Limbs> MultiwordModulus modulus_in(const ZZ &p, LimbLayout layou
     return m;
 }
 
-template <class Limbs> void to_multiword(MultiwordPoly &x, const ZZ_pX &a, const MultiwordModulus &m) {
+template <class Limbs>
+void to_multiword(MultiwordPoly &x, const ZZ_pX &a, const MultiwordModulus &m) {
     x.size = static_cast<std::size_t>(a.rep.length());
     x.stride = x.size;
     x.limbs.assign(x.size * Limbs::limbs, 0);
@@ -51,7 +52,8 @@ template <class Limbs> void to_multiword(MultiwordPoly &x, const ZZ_pX &a, const
     }
 }
 
-template <class Limbs> void from_multiword(ZZ_pX &x, const MultiwordPoly &a, const MultiwordModulus &m) {
+template <class Limbs>
+void from_multiword(ZZ_pX &x, const MultiwordPoly &a, const MultiwordModulus &m) {
     constexpr int L = Limbs::limbs;
     const Modulus<L> fixed = fixed_modulus<L>(m);
     const std::size_t cs = coefficient_step<Limbs>(), ls = limb_step<Limbs>(a.stride);

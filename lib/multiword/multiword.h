@@ -32,11 +32,11 @@ struct MultiwordModulus {
     const MultiwordKernel *kernel = nullptr;
     LimbLayout layout = LimbLayout::bits64;
     NTL::ZZ p;
-    int limbs = 0;                // a residue's limbs
+    int limbs = 0; // a residue's limbs
     std::vector<std::uint64_t> p_limbs;
-    std::uint64_t neg_inv = 0;    // -p^-1 mod 2^(limb bits)
+    std::uint64_t neg_inv = 0;     // -p^-1 mod 2^(limb bits)
     std::vector<std::uint64_t> r3; // R^3 mod p: turns a plain inverse into a Montgomery one
-    NTL::ZZ r;                    // R mod p: turns a residue into Montgomery form
+    NTL::ZZ r;                     // R mod p: turns a residue into Montgomery form
 };
 
 // p in the limbs of layout, for no kernel yet; p must be one multiword_serves.

@@ -18,8 +18,8 @@ struct Option {
 };
 
 struct CommandLine {
-    const char *program;                // for messages: "program: ..."
-    std::string help;                   // --help and -h print it
+    const char *program;                  // for messages: "program: ..."
+    std::string help;                     // --help and -h print it
     std::function<std::string()> version; // --version prints it
     std::vector<Option> options;
     bool negative_operands = false; // "-5" is an operand, not an option

@@ -53,8 +53,8 @@ std::string quoted(const std::string &s) {
 // narrow range is one tick or none).
 std::string log_ticks(long low, long high) {
     std::string ticks;
-    for (const std::vector<long> &digits : {std::vector<long>{1, 2, 5},
-                                            std::vector<long>{1, 2, 3, 4, 5, 6, 7, 8, 9}}) {
+    for (const std::vector<long> &digits :
+         {std::vector<long>{1, 2, 5}, std::vector<long>{1, 2, 3, 4, 5, 6, 7, 8, 9}}) {
         ticks.clear();
         int count = 0;
         for (long power = 1; power <= high; power *= 10) {

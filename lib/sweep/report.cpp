@@ -75,14 +75,16 @@ std::string modulus_text(const ZZ &p) {
     for (long k : {NumBits(p), NumBits(p) - 1}) {
         const ZZ offset = p - power2_ZZ(k);
         if (NumBits(offset) <= 32)
-            return "2^" + std::to_string(k) + (sign(offset) < 0 ? " - " : " + ") + decimal(abs(offset));
+            return "2^" + std::to_string(k) + (sign(offset) < 0 ? " - " : " + ") +
+                   decimal(abs(offset));
     }
     return "a " + std::to_string(NumBits(p)) + "-bit modulus";
 }
 
 RowDone sweep_progress(bool quadratic, long krok) {
     auto progress = std::make_shared<Progress>(quadratic, krok);
-    return [progress](long done, long total, const SweepRow &row) { (*progress)(done, total, row); };
+    return
+        [progress](long done, long total, const SweepRow &row) { (*progress)(done, total, row); };
 }
 
 // What the plot's legend calls each column.
@@ -91,7 +93,8 @@ std::string legend(const std::string &name, const ZZ &p) {
         return "NTL GCD on ZZ_pX";
     if (name == "ntl_polygcd")
         return std::string("NTL GCD as polygcd runs it (") +
-               (fits_word(p) && uses_word_library(NTL::conv<unsigned long>(p)) ? "zz_pX" : "ZZ_pX") +
+               (fits_word(p) && uses_word_library(NTL::conv<unsigned long>(p)) ? "zz_pX"
+                                                                               : "ZZ_pX") +
                ")";
     const EuklidPath path = euklid_path(p);
     switch (path.residues) {
@@ -104,7 +107,6 @@ std::string legend(const std::string &name, const ZZ &p) {
     }
     return "euklid, on ZZ_pX";
 }
-
 
 Figure sweep_figure(const ZZ &p, long opak, bool compare, bool log,
                     const std::vector<Computation> &computations, const std::vector<SweepRow> &rows,

@@ -1,8 +1,9 @@
 // a^-1 mod p by the extended Euclidean algorithm, one step at a time. Each
 // step waits on a division and does little else; a kernel takes the steps
 // between the vectors of a row update, whose work does not depend on them,
-// so the processor runs both at once and the wait is hidden. What the kernels call is always inlined: a copy of it compiled for
-// a vector instruction set must never be the one the program links.
+// so the processor runs both at once and the wait is hidden. What the kernels call is always
+// inlined: a copy of it compiled for a vector instruction set must never be the one the program
+// links.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +23,9 @@ struct InverseSteps {
 // The first state for a < p.
 inline InverseSteps inverse_steps(std::uint64_t a, std::uint64_t p) { return {p, a, 0, 1, false}; }
 
-__attribute__((always_inline)) inline bool inverse_steps_done(const InverseSteps &s) { return s.r1 == 0; }
+__attribute__((always_inline)) inline bool inverse_steps_done(const InverseSteps &s) {
+    return s.r1 == 0;
+}
 
 // One step, or nothing once the sequence has ended. Below 2^32 the division
 // is on 32-bit words, several times faster on some processors. Quotient and

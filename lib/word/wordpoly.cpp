@@ -1,6 +1,5 @@
 #include "word/wordpoly.h"
 
-
 using namespace NTL;
 
 namespace polygcd {

@@ -3,8 +3,8 @@
 // library's big integers, coefficient for coefficient, across limb counts.
 #include "euklid/euklid.h"
 #include "euklid/euklid_reference.h"
-#include "kernels/kernel_models.h"
 #include "euklid/multiword_euklid.h"
+#include "kernels/kernel_models.h"
 #include "kernels/multiword_kernel.h"
 
 #include <NTL/ZZ_pX.h>
@@ -46,7 +46,7 @@ std::vector<ZZ> multiword_primes() {
         power2_ZZ(256) - power2_ZZ(224) + power2_ZZ(192) + power2_ZZ(96) - 1, // P-256
         power2_ZZ(255) - 19,
         power2_ZZ(521) - 1,
-        prime_at_or_below(power2_ZZ(1024) - 1),          // a 1024-bit prime
+        prime_at_or_below(power2_ZZ(1024) - 1),               // a 1024-bit prime
         prime_at_or_below(power2_ZZ(max_multiword_bits) - 1), // the widest served
     };
     for (long width : {64L, 52L})
@@ -180,9 +180,10 @@ TEST(MultiwordKernel, TheForcedNameOrTheFastest) {
     EXPECT_EQ(&multiword_kernel_for("no such kernel"), runnable.back());
     for (const Kernel *k : runnable_kernels()) {
         const MultiwordKernel &w = multiword_kernel_for(k->name);
-        const bool named = std::find_if(runnable.begin(), runnable.end(), [&](const MultiwordKernel *r) {
-                               return std::string(r->name) == k->name;
-                           }) != runnable.end();
+        const bool named =
+            std::find_if(runnable.begin(), runnable.end(), [&](const MultiwordKernel *r) {
+                return std::string(r->name) == k->name;
+            }) != runnable.end();
         if (named)
             EXPECT_STREQ(w.name, k->name);
         else

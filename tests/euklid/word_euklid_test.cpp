@@ -2,15 +2,15 @@
 // of the vector kernels, against the textbook
 // remainder loop on the library's big-integer residues; the word writer
 // against the library's <<; the primality test against the library's.
+#include "compare/library_gcd.h"
 #include "euklid/euklid.h"
 #include "euklid/euklid_reference.h"
-#include "word/inverse_steps.h"
 #include "kernels/kernel.h"
 #include "kernels/kernel_models.h"
-#include "compare/library_gcd.h"
 #include "process/team.h"
-#include "word/wordmod.h"
 #include "text/polytext.h"
+#include "word/inverse_steps.h"
+#include "word/wordmod.h"
 #include "word/wordpoly.h"
 
 #include <NTL/ZZ_pX.h>
@@ -41,25 +41,15 @@ std::uint64_t smallest_prime_above(std::uint64_t bound) {
 // Primes at every width where a kernel's arithmetic changes.
 std::vector<std::uint64_t> boundary_primes() {
     const auto two_to = [](int k) { return std::uint64_t{1} << k; };
-    return {2,
-            3,
-            2147483647,
+    return {2, 3, 2147483647,
             // Either side of 2^31.5, below which the portable kernel reduces
             // its whole fused sum once.
-            largest_prime_below(3037000500),
-            smallest_prime_above(3037000499),
-            largest_prime_below(two_to(32)),
-            smallest_prime_above(two_to(32)),
-            largest_prime_below(two_to(50)),
-            largest_prime_below(two_to(50) - 1000),
-            smallest_prime_above(two_to(50)),
-            largest_prime_below(two_to(51)),
-            largest_prime_below(two_to(52)),
-            two_to(60) - 93,
-            two_to(61) - 1,
-            two_to(62) - 57,
-            largest_prime_below(two_to(63)),
-            largest_prime_below(largest_prime_below(two_to(63)))};
+            largest_prime_below(3037000500), smallest_prime_above(3037000499),
+            largest_prime_below(two_to(32)), smallest_prime_above(two_to(32)),
+            largest_prime_below(two_to(50)), largest_prime_below(two_to(50) - 1000),
+            smallest_prime_above(two_to(50)), largest_prime_below(two_to(51)),
+            largest_prime_below(two_to(52)), two_to(60) - 93, two_to(61) - 1, two_to(62) - 57,
+            largest_prime_below(two_to(63)), largest_prime_below(largest_prime_below(two_to(63)))};
 }
 
 struct Check {
@@ -123,10 +113,13 @@ TEST(WordEuklid, ATeamGivesTheBitsOfOneThread) {
             for (const Kernel *k : testable_kernels()) {
                 SCOPED_TRACE(c.name + ", p = " + std::to_string(p) + ", kernel " + k->name);
                 WordPoly alone, with_two, with_seven;
-                const bool ok = try_euklid(alone, to_WordPoly(c.a), to_WordPoly(c.b), word_modulus(p), *k);
-                EXPECT_EQ(try_euklid(with_two, to_WordPoly(c.a), to_WordPoly(c.b), word_modulus(p), *k, {}, &two),
+                const bool ok =
+                    try_euklid(alone, to_WordPoly(c.a), to_WordPoly(c.b), word_modulus(p), *k);
+                EXPECT_EQ(try_euklid(with_two, to_WordPoly(c.a), to_WordPoly(c.b), word_modulus(p),
+                                     *k, {}, &two),
                           ok);
-                EXPECT_EQ(try_euklid(with_seven, to_WordPoly(c.a), to_WordPoly(c.b), word_modulus(p), *k, {}, &seven),
+                EXPECT_EQ(try_euklid(with_seven, to_WordPoly(c.a), to_WordPoly(c.b),
+                                     word_modulus(p), *k, {}, &seven),
                           ok);
                 EXPECT_EQ(with_two, alone);
                 EXPECT_EQ(with_seven, alone);
@@ -149,7 +142,8 @@ TEST(WordEuklid, CompositeModuliStopAtTheSameStep) {
             for (const Kernel *k : testable_kernels()) {
                 SCOPED_TRACE(c.name + ", p = " + std::to_string(p) + ", kernel " + k->name);
                 WordPoly x;
-                EXPECT_EQ(try_euklid(x, to_WordPoly(c.a), to_WordPoly(c.b), word_modulus(p), *k), ok);
+                EXPECT_EQ(try_euklid(x, to_WordPoly(c.a), to_WordPoly(c.b), word_modulus(p), *k),
+                          ok);
                 EXPECT_EQ(polygcd::text(x), text(expected));
             }
         }
@@ -303,20 +297,20 @@ TEST(Kernels, RowsAtTheExtremesOfTheirRange) {
             if (64 - __builtin_clzll(p) > k->max_modulus_bits)
                 continue;
             const std::uint64_t top = p - 1, half = p / 2;
-            for (const auto &[q1, q0] : {std::pair{std::uint64_t{0}, std::uint64_t{0}},
-                                         std::pair{std::uint64_t{1}, std::uint64_t{0}},
-                                         std::pair{top, top}, std::pair{std::uint64_t{0}, top},
-                                         std::pair{half, half + 1}})
+            for (const auto &[q1, q0] :
+                 {std::pair{std::uint64_t{0}, std::uint64_t{0}},
+                  std::pair{std::uint64_t{1}, std::uint64_t{0}}, std::pair{top, top},
+                  std::pair{std::uint64_t{0}, top}, std::pair{half, half + 1}})
                 for (const std::uint64_t fill : {top, std::uint64_t{0}, half}) {
-                    SCOPED_TRACE(std::string(k->name) + ", p = " + std::to_string(p) + ", q1 = " +
-                                 std::to_string(q1) + ", q0 = " + std::to_string(q0) +
+                    SCOPED_TRACE(std::string(k->name) + ", p = " + std::to_string(p) +
+                                 ", q1 = " + std::to_string(q1) + ", q0 = " + std::to_string(q0) +
                                  ", residues " + std::to_string(fill));
                     const std::size_t n = 37;
                     WordPoly r(n, fill), b1(n, top), b0(n, top), single(n, fill);
                     const std::uint64_t t = (mul_mod(q1, top, p) + mul_mod(q0, top, p)) % p;
                     const WordPoly expected(n, (fill + p - t) % p);
-                    k->submul2(r.data(), b1.data(), b0.data(), n, q1, shoup(q1, p), q0, shoup(q0, p),
-                               p, nullptr);
+                    k->submul2(r.data(), b1.data(), b0.data(), n, q1, shoup(q1, p), q0,
+                               shoup(q0, p), p, nullptr);
                     EXPECT_EQ(r, expected);
                     k->submul(single.data(), b1.data(), n, q1, shoup(q1, p), p);
                     EXPECT_EQ(single, WordPoly(n, (fill + p - mul_mod(q1, top, p)) % p));

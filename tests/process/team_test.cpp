@@ -5,14 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <pthread.h>
 #include <sys/resource.h>
-#include <unistd.h>
-#include <cstdint>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace polygcd;
@@ -111,27 +111,27 @@ TEST(Team, WorksAloneAWhileWhenThePartsComeLate) {
 // The child of KeepsTheWorkersItCouldStart: exits 0 when every job of the
 // smaller team ran every part once.
 [[noreturn]] void run_a_limited_team() {
-        pthread_attr_t attr;
-        pthread_attr_init(&attr);
-        pthread_attr_setstacksize(&attr, std::size_t{512} << 20);
-        pthread_setattr_default_np(&attr);
-        std::ifstream statm("/proc/self/statm");
-        unsigned long pages = 0;
-        statm >> pages;
-        const rlim_t room = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{1200} << 20);
-        const rlimit limit{room, room};
-        setrlimit(RLIMIT_AS, &limit);
-        Team team(8, Team::default_split_from, on_time);
-        const unsigned size = team.size();
-        bool every_part_once = size >= 1 && size < 9;
-        for (int job = 0; job < 50; ++job) {
-            Count c(size);
-            team.run(count_part, &c);
-            for (const auto &r : c.runs)
-                every_part_once = every_part_once && r == 1;
-        }
-        std::fprintf(stderr, "team of %u\n", size);
-        std::exit(every_part_once ? 0 : 1);
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, std::size_t{512} << 20);
+    pthread_setattr_default_np(&attr);
+    std::ifstream statm("/proc/self/statm");
+    unsigned long pages = 0;
+    statm >> pages;
+    const rlim_t room = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{1200} << 20);
+    const rlimit limit{room, room};
+    setrlimit(RLIMIT_AS, &limit);
+    Team team(8, Team::default_split_from, on_time);
+    const unsigned size = team.size();
+    bool every_part_once = size >= 1 && size < 9;
+    for (int job = 0; job < 50; ++job) {
+        Count c(size);
+        team.run(count_part, &c);
+        for (const auto &r : c.runs)
+            every_part_once = every_part_once && r == 1;
+    }
+    std::fprintf(stderr, "team of %u\n", size);
+    std::exit(every_part_once ? 0 : 1);
 }
 
 // Workers the system cannot start (here: an address space with room for two

@@ -2,9 +2,9 @@
 // and exit status out.
 #include "kernels/kernel.h"
 #include "support/membuf.h"
-#include "text/polytext.h"
 #include "support/printable.h"
 #include "support/run_process.h"
+#include "text/polytext.h"
 
 #include <NTL/ZZ_pX.h>
 #include <gtest/gtest.h>
@@ -197,7 +197,11 @@ INSTANTIATE_TEST_SUITE_P(
                  2,
                  "",
                  "polygcd: --threads must be at most 256: 99999999999999999999\n"},
-        ArgsCase{"threads with leading zeros", {"--threads", "0000000001", "@"}, 0, "[1 1]\n[4 4]\n", ""},
+        ArgsCase{"threads with leading zeros",
+                 {"--threads", "0000000001", "@"},
+                 0,
+                 "[1 1]\n[4 4]\n",
+                 ""},
         ArgsCase{"threads with a sign",
                  {"--threads", "+2"},
                  2,
@@ -374,13 +378,14 @@ TEST(CliThreads, ThreadsTheSystemCannotStartLeaveASmallerRun) {
     ZZ_p::init(to_ZZ(2147483647L));
     for (long n : {3L, 4300L}) {
         const ZZ_pX g = random_ZZ_pX(5);
-        const std::string input = "2147483647 " + text(g * random_ZZ_pX(n)) + " " +
-                                  text(g * random_ZZ_pX(n - 1)) + "\n";
+        const std::string input =
+            "2147483647 " + text(g * random_ZZ_pX(n)) + " " + text(g * random_ZZ_pX(n - 1)) + "\n";
         const ProcessResult one = run_process(POLYGCD_BIN, {"--threads", "1"}, input);
         ASSERT_EQ(one.exit_status, 0) << one.err;
         const ProcessResult limited = run_process(
             "/bin/sh",
-            {"-c", "ulimit -s 2000000 && ulimit -v 1000000 && exec timeout 120 \"$0\" --threads 128",
+            {"-c",
+             "ulimit -s 2000000 && ulimit -v 1000000 && exec timeout 120 \"$0\" --threads 128",
              POLYGCD_BIN},
             input);
         EXPECT_EQ(limited.exit_status, 0) << n << " coefficients: " << limited.err;

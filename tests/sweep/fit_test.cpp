@@ -2,10 +2,10 @@
 // synthetic rows whose answer is known, and on euklid timed by a clock that
 // counts its work; then polygcd-sweep --fit as a black box.
 #include "euklid/euklid.h"
-#include "sweep/fit.h"
 #include "kernels/kernel.h"
 #include "support/patterns.h"
 #include "support/run_process.h"
+#include "sweep/fit.h"
 
 #include <NTL/ZZ_pX.h>
 #include <gtest/gtest.h>
@@ -162,7 +162,8 @@ TEST(Crossover, NoneInTheRangeSwept) {
     EXPECT_EQ(crossover({}, 0, 1).kind, Crossover::no_rows);
     // Equal is no winner (as a sweep of empty rows gives: all times 0).
     const Crossover tie = crossover(two_columns(sizes, {0, 0, 0}, {0, 0, 0}), 0, 1);
-    EXPECT_EQ(crossover_line("a", "b", tie), "# crossover: none in sizes 10..30 (equal times throughout)");
+    EXPECT_EQ(crossover_line("a", "b", tie),
+              "# crossover: none in sizes 10..30 (equal times throughout)");
 }
 
 // The "# " lines of an output, and the rest.
@@ -193,7 +194,7 @@ TEST(SweepFit, EuklidIsQuadraticOnAClockThatCountsItsWork) {
                                   return std::function<void()>([wa, wb] {
                                       WordPoly x;
                                       try_euklid(x, wa, wb, word_modulus(p), scalar_kernel,
-                                             [](long degree, long) { work += degree + 1; });
+                                                 [](long degree, long) { work += degree + 1; });
                                   });
                               },
                               {}};

@@ -319,11 +319,12 @@ std::vector<std::string> tick_labels(const std::string &svg) {
 TEST(SweepPlot, ALogAxisHasTicksToRead) {
     ScratchDir dir;
     const std::string narrow = dir / "narrow.svg", wide = dir / "wide.svg";
-    ASSERT_EQ(run_process(POLYGCD_SWEEP_BIN, plot_args(narrow, {"--log", "7", "1000", "4000", "1000", "1"}),
-                          "")
+    ASSERT_EQ(run_process(POLYGCD_SWEEP_BIN,
+                          plot_args(narrow, {"--log", "7", "1000", "4000", "1000", "1"}), "")
                   .exit_status,
               0);
-    ASSERT_EQ(run_process(POLYGCD_SWEEP_BIN, plot_args(wide, {"--log", "7", "10", "5000", "990", "1"}), "")
+    ASSERT_EQ(run_process(POLYGCD_SWEEP_BIN,
+                          plot_args(wide, {"--log", "7", "10", "5000", "990", "1"}), "")
                   .exit_status,
               0);
     const auto has = [](const std::vector<std::string> &labels, const std::string &tick) {
@@ -332,7 +333,8 @@ TEST(SweepPlot, ALogAxisHasTicksToRead) {
     const std::vector<std::string> n = tick_labels(slurp(narrow)), w = tick_labels(slurp(wide));
     for (const char *tick : {"1000", "2000", "3000", "4000"})
         EXPECT_TRUE(has(n, tick)) << tick;
-    for (const char *tick : {"10", "20", "50", "100", "200", "500", "1000", "2000", "5000"}) // 8 to 6200 shown
+    for (const char *tick :
+         {"10", "20", "50", "100", "200", "500", "1000", "2000", "5000"}) // 8 to 6200 shown
         EXPECT_TRUE(has(w, tick)) << tick;
     EXPECT_FALSE(has(w, "3000"));
 }

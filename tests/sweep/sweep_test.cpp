@@ -1,11 +1,11 @@
 // mereni and its table in-process; polygcd-sweep as a black box.
-#include "sweep/computations.h"
 #include "process/failure.h"
-#include "sweep/mereni.h"
-#include "sweep/report.h"
 #include "support/patterns.h"
 #include "support/printable.h"
 #include "support/run_process.h"
+#include "sweep/computations.h"
+#include "sweep/mereni.h"
+#include "sweep/report.h"
 
 #include <NTL/ZZ_p.h>
 #include <gtest/gtest.h>

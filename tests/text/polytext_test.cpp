@@ -1,7 +1,7 @@
 // The polynomial reader on the corners of its grammar.
 #include "support/membuf.h"
-#include "text/polytext.h"
 #include "support/printable.h"
+#include "text/polytext.h"
 
 #include <NTL/ZZ_pX.h>
 #include <gtest/gtest.h>
