@@ -47,12 +47,9 @@ void handle_stop_signals() {
     }
 }
 
-// Columns a line may take: one less than the terminal's width, so that the
-// cursor never wraps to a row the next rewrite would not reach.
 std::size_t line_width() {
     winsize ws = {};
-    const unsigned columns = ioctl(2, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 ? ws.ws_col : 80;
-    return columns - 1;
+    return status_line_width(ioctl(2, TIOCGWINSZ, &ws) == 0 ? ws.ws_col : 0);
 }
 
 } // namespace
@@ -107,6 +104,10 @@ void end_progress() {
     const std::lock_guard<std::recursive_mutex> lock(line_lock);
     erase_line();
     ended = true;
+}
+
+std::size_t status_line_width(unsigned short columns) {
+    return static_cast<std::size_t>(columns > 0 ? columns : 80) - 1;
 }
 
 double progress_delay() {

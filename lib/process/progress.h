@@ -4,6 +4,7 @@
 // printed, and when SIGINT or SIGTERM ends the run.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -23,6 +24,11 @@ void without_progress(const std::function<void()> &write);
 // Erases it, and shows no more: for the end of a run, whatever another
 // thread still reports.
 void end_progress();
+
+// Columns a status line may take on a terminal of this many columns (0: not
+// known, as on a serial line, taken as 80): one less, so that the cursor
+// never wraps to a row the next rewrite would not reach.
+std::size_t status_line_width(unsigned short columns);
 
 // How long a run waits before it shows what only a longer run makes worth
 // showing (polygcd's status line, the sweep's guess at the time left): a

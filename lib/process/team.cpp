@@ -81,6 +81,7 @@ void Team::run(Work work, const void *job) {
         if (sleepers_ > 0)
             job_posted_.notify_all();
     }
+    shared_jobs_ += parts > 1 ? 1 : 0;
     const std::int64_t start = clock_();
     work(job, 0, parts);
     const std::int64_t own_done = clock_();

@@ -43,8 +43,9 @@ class Team {
     // while, then tries sharing again, waiting longer each time it is late.
     void run(Work work, const void *job);
 
-    // Whether the next run() shares its job.
+    // Whether the next run() shares its job; how many jobs it has shared.
     bool sharing() const { return alone_for_ == 0; }
+    std::size_t shared_jobs() const { return shared_jobs_; }
 
     // Late: the calling thread waited for the others longer than its own
     // part took. A late job, and it works alone for first_alone jobs, twice
@@ -76,6 +77,7 @@ class Team {
     std::size_t split_from_;
     Clock clock_;
     int alone_for_ = 0, next_alone_ = first_alone;
+    std::size_t shared_jobs_ = 0;
     unsigned worker_count_; // workers_.size(), fixed under mutex_ before any serves
     std::vector<std::thread> workers_;
     mutable std::mutex mutex_;

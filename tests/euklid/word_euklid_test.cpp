@@ -125,6 +125,9 @@ TEST(WordEuklid, ATeamGivesTheBitsOfOneThread) {
                 EXPECT_EQ(with_seven, alone);
             }
     }
+    // The rows really were shared out.
+    EXPECT_GT(two.shared_jobs(), 1000u);
+    EXPECT_GT(seven.shared_jobs(), 1000u);
 }
 
 // Under a composite modulus the sequence stops at the same divisor as the

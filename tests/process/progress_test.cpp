@@ -249,6 +249,13 @@ TEST(Progress, TheLineIsCutToTheTerminalsWidth) {
 // SIGINT or SIGTERM on a terminal: the status line is erased, then the
 // program ends by the signal, as it would have. The guess at the time left,
 // a number far past a long, is left out rather than overflowing.
+// A terminal that does not say its width is taken as 80 columns wide.
+TEST(Progress, AnUnknownWidthIsEighty) {
+    EXPECT_EQ(polygcd::status_line_width(0), 79u);
+    EXPECT_EQ(polygcd::status_line_width(30), 29u);
+    EXPECT_EQ(polygcd::status_line_width(200), 199u);
+}
+
 class ProgressSignal : public testing::TestWithParam<int> {};
 
 TEST_P(ProgressSignal, ErasesTheLineThenEndsByTheSignal) {
