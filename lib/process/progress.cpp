@@ -27,6 +27,18 @@ clock::time_point last_update;
 
 constexpr char erase[] = "\r\033[K";
 
+// Where the line goes instead of standard error, for the tests.
+StatusOutput status_output = nullptr;
+
+void emit(const std::string &bytes) {
+    if (status_output != nullptr) {
+        status_output(bytes);
+        return;
+    }
+    std::fputs(bytes.c_str(), stderr);
+    std::fflush(stderr);
+}
+
 bool on_terminal() {
     static const bool terminal = isatty(2) == 1;
     return terminal;
@@ -55,7 +67,7 @@ std::size_t line_width() {
 } // namespace
 
 void show_progress(const std::string &line) {
-    if (!on_terminal())
+    if (!on_terminal() && status_output == nullptr)
         return;
     // While a result is written, the line waits for the next update.
     const std::unique_lock<std::recursive_mutex> lock(line_lock, std::try_to_lock);
@@ -72,9 +84,7 @@ void show_progress(const std::string &line) {
     shown = 1;
     // Back to the start of the line, the text, then erase what an older,
     // longer line left.
-    const std::string text = line.substr(0, line_width());
-    std::fprintf(stderr, "\r%s\033[K", text.c_str());
-    std::fflush(stderr);
+    emit("\r" + line.substr(0, line_width()) + "\033[K");
 }
 
 namespace {
@@ -82,8 +92,7 @@ namespace {
 void erase_line() {
     if (!shown)
         return;
-    std::fputs(erase, stderr);
-    std::fflush(stderr);
+    emit(erase);
     shown = 0;
 }
 
@@ -105,6 +114,13 @@ void end_progress() {
     erase_line();
     ended = true;
 }
+
+void send_status_to(StatusOutput output) {
+    const std::lock_guard<std::recursive_mutex> lock(line_lock);
+    status_output = output;
+}
+
+bool status_line_shown() { return shown != 0; }
 
 std::size_t status_line_width(unsigned short columns) {
     return static_cast<std::size_t>(columns > 0 ? columns : 80) - 1;

@@ -25,6 +25,14 @@ void without_progress(const std::function<void()> &write);
 // thread still reports.
 void end_progress();
 
+// For the tests: the status line's bytes go to output instead of standard
+// error, as if that were a terminal; nullptr sends them back.
+using StatusOutput = void (*)(const std::string &bytes);
+void send_status_to(StatusOutput output);
+
+// Whether a status line is shown, as a stop signal's cleanup sees it.
+bool status_line_shown();
+
 // Columns a status line may take on a terminal of this many columns (0: not
 // known, as on a serial line, taken as 80): one less, so that the cursor
 // never wraps to a row the next rewrite would not reach.

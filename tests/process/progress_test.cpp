@@ -249,6 +249,30 @@ TEST(Progress, TheLineIsCutToTheTerminalsWidth) {
 // SIGINT or SIGTERM on a terminal: the status line is erased, then the
 // program ends by the signal, as it would have. The guess at the time left,
 // a number far past a long, is left out rather than overflowing.
+// What the status line wrote, and whether it was marked as shown while it
+// was written.
+std::vector<std::pair<std::string, bool>> status_writes;
+void record_status(const std::string &bytes) {
+    status_writes.emplace_back(bytes, polygcd::status_line_shown());
+}
+
+// The line is marked as shown before it is written, and unmarked only once
+// its erasure is: a stop signal that comes as soon as it appears finds it
+// marked, and erases it (a line marked after it was written could stay on
+// the terminal after the program ended).
+TEST(Progress, MarkedAsShownWhileItIsOnTheTerminal) {
+    polygcd::send_status_to(record_status);
+    polygcd::show_progress("row 1 of 2");
+    polygcd::clear_progress();
+    polygcd::send_status_to(nullptr);
+    ASSERT_EQ(status_writes.size(), 2u);
+    EXPECT_EQ(status_writes[0].first, "\rrow 1 of 2\x1b[K");
+    EXPECT_TRUE(status_writes[0].second) << "written before it was marked";
+    EXPECT_EQ(status_writes[1].first, erase);
+    EXPECT_TRUE(status_writes[1].second);
+    EXPECT_FALSE(polygcd::status_line_shown());
+}
+
 // A terminal that does not say its width is taken as 80 columns wide.
 TEST(Progress, AnUnknownWidthIsEighty) {
     EXPECT_EQ(polygcd::status_line_width(0), 79u);
