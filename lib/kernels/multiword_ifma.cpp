@@ -31,6 +31,9 @@ void load(__m512i *v, const u64 *rows, std::size_t stride, std::size_t i, mask8 
         v[j] = _mm512_maskz_loadu_epi64(k, rows + j * stride + i);
 }
 
+// Where group g of eight coefficients starts, from the first.
+constexpr std::size_t group(int g) { return std::size_t{8} * static_cast<std::size_t>(g); }
+
 // What the rows of one division share: q1, q0 and p broadcast, limb by limb.
 template <int L> struct Multipliers { __m512i q1[L], q0[L], p[L], neg_inv; };
 
@@ -47,9 +50,9 @@ inline void groups(const Multipliers<L> &m, u64 *r, std::size_t r_stride, const 
     const __m512i zero = _mm512_setzero_si512();
     __m512i x1[G][L], x0[G][L], t[G][2 * L + 1];
     for (int g = 0; g < G; ++g) {
-        load<L>(x1[g], b1, b_stride, i + 8 * g, k[g]);
+        load<L>(x1[g], b1, b_stride, i + group(g), k[g]);
         if (Terms == 2)
-            load<L>(x0[g], b0, b_stride, i + 8 * g, k[g]);
+            load<L>(x0[g], b0, b_stride, i + group(g), k[g]);
         for (int c = 0; c <= 2 * L; ++c)
             t[g][c] = zero;
     }
@@ -78,7 +81,7 @@ inline void groups(const Multipliers<L> &m, u64 *r, std::size_t r_stride, const 
     for (int g = 0; g < G; ++g) {
         // c = t[L..2L-1] in [0, 2p), its carries propagated; then r - c.
         __m512i d[L];
-        load<L>(d, r, r_stride, i + 8 * g, k[g]);
+        load<L>(d, r, r_stride, i + group(g), k[g]);
         // The borrow is 0 or 1: a limb difference below 0 has its top bit
         // set, and its low 52 bits are the limb, 2^52 up.
         __m512i carry = zero, borrow = zero;
@@ -104,7 +107,7 @@ inline void groups(const Multipliers<L> &m, u64 *r, std::size_t r_stride, const 
             borrow = _mm512_mask_sub_epi64(borrow, below, borrow, up);
         }
         for (int j = 0; j < L; ++j)
-            _mm512_mask_storeu_epi64(r + j * r_stride + i + 8 * g, k[g], d[j]);
+            _mm512_mask_storeu_epi64(r + j * r_stride + i + group(g), k[g], d[j]);
     }
 }
 

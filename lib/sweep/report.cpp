@@ -68,7 +68,7 @@ std::string decimal(const ZZ &x) {
 } // namespace
 
 std::string modulus_text(const ZZ &p) {
-    const std::string digits = decimal(p);
+    std::string digits = decimal(p);
     if (digits.size() <= max_modulus_digits)
         return digits;
     // Near a power of two, as the moduli people name are: 2^k - c or 2^k + c.
