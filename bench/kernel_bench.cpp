@@ -3,7 +3,6 @@
 // zz_pX (PlainGCD), side by side; and against the ceiling, the cost of its
 // (n - 1)^2 multiply-subtracts at the kernel's speed on a row that stays in
 // the first-level cache.
-#include "avx2_proxy.h"
 #include "compare.h"
 #include "euklid/euklid.h"
 #include "kernels/kernel.h"
@@ -32,18 +31,13 @@ namespace {
 constexpr std::uint64_t moduli[] = {2147483647, (std::uint64_t{1} << 60) - 93,
                                     (std::uint64_t{1} << 63) - 25, (std::uint64_t{1} << 50) - 27};
 
-// Kernels by index into built_kernels(), and after them, where it is built,
-// the AVX2 stand-in for a 512-bit kernel's speed (avx2_proxy.h), which only
-// KernelRow, WordEuklidCeiling and HiddenInverse run. One the processor
-// lacks is skipped.
+// Kernels by index into built_kernels(); one the processor lacks is skipped.
 const Kernel *kernel_or_skip(benchmark::State &state, long index) {
     const auto &kernels = built_kernels();
     const auto built = static_cast<long>(kernels.size());
     const Kernel *k = nullptr;
     if (index < built && find_kernel(kernels[index]->name) != nullptr)
         k = kernels[index];
-    else if (index == built)
-        k = runnable_avx2_proxy();
     if (k == nullptr) {
         state.SkipWithError("this processor cannot run the kernel");
         return nullptr;
@@ -52,19 +46,8 @@ const Kernel *kernel_or_skip(benchmark::State &state, long index) {
     return k;
 }
 
-bool is_proxy(const Kernel *k) { return k != nullptr && k == runnable_avx2_proxy(); }
-
-// How many kernels a benchmark family runs: the built ones, and the
-// stand-in where it is built and the family wants it.
-long kernel_count(bool with_proxy) {
-    long count = static_cast<long>(built_kernels().size());
-#if defined(POLYGCD_AVX2_PROXY)
-    count += with_proxy ? 1 : 0;
-#else
-    (void)with_proxy;
-#endif
-    return count;
-}
+// How many kernels a benchmark family runs: the built ones.
+long kernel_count() { return static_cast<long>(built_kernels().size()); }
 
 std::pair<WordPoly, WordPoly> random_pair(long n, std::uint64_t p);
 
@@ -80,11 +63,6 @@ struct WordCase {
 WordCase word_case(benchmark::State &state) {
     WordCase c{
         kernel_or_skip(state, state.range(2)), state.range(0), moduli[state.range(1)], {}, {}};
-    // euklid would hand a modulus the stand-in is not exact for to another.
-    if (is_proxy(c.kernel) && c.p >> 32 != 0) {
-        state.SkipWithError("the kernel is not exact for p");
-        c.kernel = nullptr;
-    }
     std::tie(c.a, c.b) = random_pair(c.n, c.p);
     return c;
 }
@@ -120,10 +98,6 @@ double row_cost(const Kernel &k, std::uint64_t p) {
 void KernelRow(benchmark::State &state) {
     const Kernel *k = kernel_or_skip(state, state.range(0));
     const std::uint64_t p = moduli[state.range(1)];
-    if (is_proxy(k) && p >> 32 != 0) {
-        state.SkipWithError("the kernel is not exact for p");
-        k = nullptr;
-    }
     if (k == nullptr)
         return;
     double cost = 0;
@@ -297,16 +271,16 @@ void WordEuklidVsFlint(benchmark::State &state) {
 
 void kernels_and_moduli(benchmark::internal::Benchmark *b) {
     b->ArgNames({"kernel", "p"});
-    for (long k = 0; k < kernel_count(true); ++k)
+    for (long k = 0; k < kernel_count(); ++k)
         for (long p = 0; p < 3; ++p)
             b->Args({k, p});
 }
 
-template <bool with_proxy> void sizes_moduli_kernels(benchmark::internal::Benchmark *b) {
+void sizes_moduli_kernels(benchmark::internal::Benchmark *b) {
     b->ArgNames({"n", "p", "kernel"});
     for (long p = 0; p < 4; ++p)
         for (long n : {1000, 5000, 20000})
-            for (long k = 0; k < kernel_count(with_proxy); ++k)
+            for (long k = 0; k < kernel_count(); ++k)
                 b->Args({n, p, k});
     b->UseManualTime()->Unit(benchmark::kMillisecond);
 }
@@ -315,23 +289,15 @@ void small_sizes_moduli_kernels(benchmark::internal::Benchmark *b) {
     b->ArgNames({"n", "p", "kernel"});
     for (long p = 0; p < 3; ++p)
         for (long n : {100, 300, 1000, 5000})
-            for (long k = 0; k < kernel_count(true); ++k)
+            for (long k = 0; k < kernel_count(); ++k)
                 b->Args({n, p, k});
     b->UseManualTime()->Unit(benchmark::kMicrosecond);
 }
 
 } // namespace
 
-const Kernel *runnable_avx2_proxy() {
-#if defined(POLYGCD_AVX2_PROXY)
-    return __builtin_cpu_supports("avx2") ? &avx2_proxy_kernel : nullptr;
-#else
-    return nullptr;
-#endif
-}
-
 BENCHMARK(KernelRow)->Apply(kernels_and_moduli)->Iterations(1);
-BENCHMARK(WordEuklidCeiling)->Apply(sizes_moduli_kernels<true>);
+BENCHMARK(WordEuklidCeiling)->Apply(sizes_moduli_kernels);
 BENCHMARK(DivisionFixedCost)
     ->ArgNames({"p", "n"})
     ->Args({0, 1000})
@@ -339,7 +305,7 @@ BENCHMARK(DivisionFixedCost)
     ->Args({2, 1000});
 BENCHMARK(ShoupMultiplier)->ArgName("p")->DenseRange(0, 2)->UseManualTime();
 BENCHMARK(HiddenInverse)->Apply(small_sizes_moduli_kernels);
-BENCHMARK(WordEuklidVsPlainGCD)->Apply(sizes_moduli_kernels<false>);
+BENCHMARK(WordEuklidVsPlainGCD)->Apply(sizes_moduli_kernels);
 #if defined(POLYGCD_HAVE_FLINT)
-BENCHMARK(WordEuklidVsFlint)->Apply(sizes_moduli_kernels<false>);
+BENCHMARK(WordEuklidVsFlint)->Apply(sizes_moduli_kernels);
 #endif

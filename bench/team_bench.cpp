@@ -1,9 +1,7 @@
 // The row update of a division alone and shared by a team of two, by row
 // length: where sharing starts to pay is Team::default_split_from. Wall
 // time, for the point of a team is the wall. kernel:0 is the kernel euklid
-// takes for p here; kernel:1, where it is built, the AVX2 stand-in for a
-// 512-bit kernel's speed (avx2_proxy.h).
-#include "avx2_proxy.h"
+// takes for p here; kernel:1, where the processor runs it, the AVX2 kernel.
 #include "euklid/euklid.h"
 #include "kernels/kernel.h"
 #include "process/team.h"
@@ -31,7 +29,7 @@ void TeamRow(benchmark::State &state) {
     const auto [a, b] =
         random_word_pair(static_cast<std::size_t>(n) + 1, static_cast<std::size_t>(n),
                          static_cast<std::uint64_t>(n), p);
-    const Kernel *chosen = state.range(1) == 1 ? runnable_avx2_proxy() : &kernel_for_modulus(p);
+    const Kernel *chosen = state.range(1) == 1 ? find_kernel("avx2") : &kernel_for_modulus(p);
     if (chosen == nullptr) {
         state.SkipWithError("this processor cannot run the kernel");
         return;
