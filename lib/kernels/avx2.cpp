@@ -24,22 +24,47 @@ namespace {
 
 inline __m256i broadcast(std::uint64_t x) { return _mm256_set1_epi64x(static_cast<long long>(x)); }
 
-// Unsigned comparison without AVX-512's: both sides with their top bit
-// flipped compare as signed lanes. All ones where x < y.
-inline __m256i less(__m256i x, __m256i y) {
-    const __m256i top = broadcast(std::uint64_t{1} << 63);
-    return _mm256_cmpgt_epi64(_mm256_xor_si256(y, top), _mm256_xor_si256(x, top));
-}
+// The corrections of a residue, by how wide the values they see are: r, t
+// below p for sub_mod, t below 2p for reduce_once.
 
-// t in [0, 2p) to [0, p).
-inline __m256i reduce_once(__m256i t, __m256i p) {
-    return _mm256_blendv_epi8(_mm256_sub_epi64(t, p), t, less(t, p));
-}
+// Below 2^31, where every value fits the low 32 bits of its lane and the
+// high ones are 0: vpminud of x and x - p takes x - p where that did not
+// wrap, in two instructions, where comparing 64-bit lanes takes three or more.
+struct Values32 {
+    static __m256i reduce_once(__m256i t, __m256i p) {
+        return _mm256_min_epu32(t, _mm256_sub_epi32(t, p));
+    }
+    static __m256i sub_mod(__m256i r, __m256i t, __m256i p) {
+        const __m256i d = _mm256_sub_epi32(r, t);
+        return _mm256_min_epu32(d, _mm256_add_epi32(d, p));
+    }
+};
 
-// r - t mod p, for r, t in [0, p): p is added back where r < t.
-inline __m256i sub_mod(__m256i r, __m256i t, __m256i p) {
-    return _mm256_add_epi64(_mm256_sub_epi64(r, t), _mm256_and_si256(less(r, t), p));
-}
+// Below 2^62, where every value is a non-negative signed lane.
+struct Values63 {
+    static __m256i less(__m256i x, __m256i y) { return _mm256_cmpgt_epi64(y, x); }
+    static __m256i reduce_once(__m256i t, __m256i p) {
+        return _mm256_blendv_epi8(_mm256_sub_epi64(t, p), t, less(t, p));
+    }
+    static __m256i sub_mod(__m256i r, __m256i t, __m256i p) {
+        return _mm256_add_epi64(_mm256_sub_epi64(r, t), _mm256_and_si256(less(r, t), p));
+    }
+};
+
+// Up to 2^63, where 2p may not fit a signed lane: both sides of a comparison
+// with their top bit flipped compare as signed lanes.
+struct Values64 {
+    static __m256i less(__m256i x, __m256i y) {
+        const __m256i top = _mm256_set1_epi64x(static_cast<long long>(std::uint64_t{1} << 63));
+        return _mm256_cmpgt_epi64(_mm256_xor_si256(y, top), _mm256_xor_si256(x, top));
+    }
+    static __m256i reduce_once(__m256i t, __m256i p) {
+        return _mm256_blendv_epi8(_mm256_sub_epi64(t, p), t, less(t, p));
+    }
+    static __m256i sub_mod(__m256i r, __m256i t, __m256i p) {
+        return _mm256_add_epi64(_mm256_sub_epi64(r, t), _mm256_and_si256(less(r, t), p));
+    }
+};
 
 // The low 64 bits of x * y in each lane, from three 32 x 32 products.
 inline __m256i mullo(__m256i x, __m256i y) {
@@ -67,22 +92,25 @@ inline __m256i mulhi(__m256i x, __m256i y) {
 
 // q * b mod p for any p < 2^63, Shoup's way with the 64-bit multiplier: the
 // estimate is at most one short, so q b - estimate p lies in [0, 2p).
-struct Product64 {
+// Values are the corrections for the widest value it sees, 2p.
+template <class Values> struct Product64 {
+    using values = Values;
     static __m256i multiplier(std::uint64_t qs) { return broadcast(qs); }
     static __m256i mul(__m256i b, __m256i q, __m256i qs, __m256i p) {
         const __m256i estimate = mulhi(qs, b);
-        return reduce_once(_mm256_sub_epi64(mullo(q, b), mullo(estimate, p)), p);
+        return Values::reduce_once(_mm256_sub_epi64(mullo(q, b), mullo(estimate, p)), p);
     }
 };
 
 // The same for p < 2^32, where every factor fits 32 bits and each product is
 // one vpmuludq: the multiplier is floor(q * 2^32 / p), the 64-bit one's top half.
-struct Product32 {
+template <class Values> struct Product32 {
+    using values = Values;
     static __m256i multiplier(std::uint64_t qs) { return broadcast(qs >> 32); }
     static __m256i mul(__m256i b, __m256i q, __m256i qs32, __m256i p) {
         const __m256i estimate = _mm256_srli_epi64(_mm256_mul_epu32(qs32, b), 32);
-        return reduce_once(_mm256_sub_epi64(_mm256_mul_epu32(q, b), _mm256_mul_epu32(estimate, p)),
-                           p);
+        return Values::reduce_once(
+            _mm256_sub_epi64(_mm256_mul_epu32(q, b), _mm256_mul_epu32(estimate, p)), p);
     }
 };
 
@@ -174,7 +202,7 @@ void submul_rows(std::uint64_t *r, const std::uint64_t *b, std::size_t n, std::u
     const __m256i vq = broadcast(q), vqs = Mul::multiplier(qs), vp = broadcast(p);
     std::size_t i = 0;
     for (; i + 4 <= n; i += 4)
-        store(r + i, sub_mod(load(r + i), Mul::mul(load(b + i), vq, vqs, vp), vp));
+        store(r + i, Mul::values::sub_mod(load(r + i), Mul::mul(load(b + i), vq, vqs, vp), vp));
     scalar_kernel.submul(r + i, b + i, n - i, q, qs, p);
 }
 
@@ -188,7 +216,8 @@ void submul2_rows(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t
     const auto four = [&](std::size_t i) {
         const __m256i t = _mm256_add_epi64(Mul::mul(load(b1 + i), vq1, vq1s, vp),
                                            Mul::mul(load(b0 + i), vq0, vq0s, vp));
-        store(r + i, sub_mod(load(r + i), reduce_once(t, vp), vp));
+        using V = typename Mul::values;
+        store(r + i, V::sub_mod(load(r + i), V::reduce_once(t, vp), vp));
     };
     const std::size_t i = vectors_with_steps(n, inverse, four);
     scalar_kernel.submul2(r + i, b1 + i, b0 + i, n - i, q1, q1s, q0, q0s, p, inverse);
@@ -217,25 +246,35 @@ void submul2_doubles(std::uint64_t *r, const std::uint64_t *b1, const std::uint6
 
 constexpr std::uint64_t doubles_below = std::uint64_t{1} << 50;
 
+// Each row by the widest value it sees: 2p fits 32 bits below 2^31, a signed
+// lane below 2^62.
 void submul(std::uint64_t *r, const std::uint64_t *b, std::size_t n, std::uint64_t q,
             std::uint64_t qs, std::uint64_t p) {
-    if (p >> 32 == 0)
-        submul_rows<Product32>(r, b, n, q, qs, p);
+    if (p >> 31 == 0)
+        submul_rows<Product32<Values32>>(r, b, n, q, qs, p);
+    else if (p >> 32 == 0)
+        submul_rows<Product32<Values63>>(r, b, n, q, qs, p);
     else if (p < doubles_below)
         submul_doubles(r, b, n, q, qs, p);
+    else if (p >> 62 == 0)
+        submul_rows<Product64<Values63>>(r, b, n, q, qs, p);
     else
-        submul_rows<Product64>(r, b, n, q, qs, p);
+        submul_rows<Product64<Values64>>(r, b, n, q, qs, p);
 }
 
 void submul2(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0, std::size_t n,
              std::uint64_t q1, std::uint64_t q1s, std::uint64_t q0, std::uint64_t q0s,
              std::uint64_t p, InverseSteps *inverse) {
-    if (p >> 32 == 0)
-        submul2_rows<Product32>(r, b1, b0, n, q1, q1s, q0, q0s, p, inverse);
+    if (p >> 31 == 0)
+        submul2_rows<Product32<Values32>>(r, b1, b0, n, q1, q1s, q0, q0s, p, inverse);
+    else if (p >> 32 == 0)
+        submul2_rows<Product32<Values63>>(r, b1, b0, n, q1, q1s, q0, q0s, p, inverse);
     else if (p < doubles_below)
         submul2_doubles(r, b1, b0, n, q1, q1s, q0, q0s, p, inverse);
+    else if (p >> 62 == 0)
+        submul2_rows<Product64<Values63>>(r, b1, b0, n, q1, q1s, q0, q0s, p, inverse);
     else
-        submul2_rows<Product64>(r, b1, b0, n, q1, q1s, q0, q0s, p, inverse);
+        submul2_rows<Product64<Values64>>(r, b1, b0, n, q1, q1s, q0, q0s, p, inverse);
 }
 
 } // namespace

@@ -41,7 +41,7 @@ std::uint64_t smallest_prime_above(std::uint64_t bound) {
 // Primes at every width where a kernel's arithmetic changes.
 std::vector<std::uint64_t> boundary_primes() {
     const auto two_to = [](int k) { return std::uint64_t{1} << k; };
-    return {2, 3, 2147483647,
+    return {2, 3, 2147483647, smallest_prime_above(two_to(31)),
             // Either side of 2^31.5, below which the portable kernel reduces
             // its whole fused sum once.
             largest_prime_below(3037000500), smallest_prime_above(3037000499),
@@ -49,7 +49,8 @@ std::vector<std::uint64_t> boundary_primes() {
             largest_prime_below(two_to(50)), largest_prime_below(two_to(50) - 1000),
             smallest_prime_above(two_to(50)), largest_prime_below(two_to(51)),
             largest_prime_below(two_to(52)), two_to(60) - 93, two_to(61) - 1, two_to(62) - 57,
-            largest_prime_below(two_to(63)), largest_prime_below(largest_prime_below(two_to(63)))};
+            smallest_prime_above(two_to(62)), largest_prime_below(two_to(63)),
+            largest_prime_below(largest_prime_below(two_to(63)))};
 }
 
 struct Check {
