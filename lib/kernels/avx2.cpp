@@ -137,18 +137,18 @@ inline __m256i to_word(__m256d x) {
                             _mm256_castpd_si256(two52));
 }
 
-// x rounded to the nearest integer, for |x| < 2^51: 1.5 * 2^52 added and
-// taken away leaves no fraction.
-inline __m256d round_to_integer(__m256d x) {
+// The integer nearest x y, for |x y| < 2^51: 1.5 * 2^52 added by the fma,
+// whose one rounding leaves no fraction, and taken away.
+inline __m256d round_product(__m256d x, __m256d y) {
     const __m256d shift = _mm256_set1_pd(6755399441055744.0);
-    return _mm256_sub_pd(_mm256_add_pd(x, shift), shift);
+    return _mm256_sub_pd(_mm256_fmadd_pd(x, y, shift), shift);
 }
 
 // q b - e p for the e nearest q b / p: an integer of magnitude at most 1.3p.
 inline __m256d product_near_zero(__m256d q, __m256d b, __m256d p, __m256d p_inverse) {
     const __m256d hi = _mm256_mul_pd(q, b);
     const __m256d lo = _mm256_fmsub_pd(q, b, hi);
-    const __m256d e = round_to_integer(_mm256_mul_pd(hi, p_inverse));
+    const __m256d e = round_product(hi, p_inverse);
     return _mm256_add_pd(_mm256_fnmadd_pd(e, p, hi), lo);
 }
 
@@ -164,7 +164,7 @@ template <int Terms> struct DoubleRows {
         __m256d v = _mm256_sub_pd(to_double(r), product_near_zero(q1, to_double(b1), p, p_inverse));
         if (Terms == 2)
             v = _mm256_sub_pd(v, product_near_zero(q0, to_double(b0), p, p_inverse));
-        const __m256d e = round_to_integer(_mm256_mul_pd(v, p_inverse));
+        const __m256d e = round_product(v, p_inverse);
         const __m256d w = _mm256_fnmadd_pd(e, p, v);
         const __m256d below = _mm256_cmp_pd(w, _mm256_setzero_pd(), _CMP_LT_OQ);
         return to_word(_mm256_add_pd(w, _mm256_and_pd(below, p)));
