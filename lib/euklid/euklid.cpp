@@ -84,7 +84,33 @@ ZZ_pX euklid(ZZ_pX a, ZZ_pX b, const EuklidStep &step) {
     return x;
 }
 
+ZZ_pX euklid(ZZ_pX a, ZZ_pX b) { return euklid(std::move(a), std::move(b), EuklidStep{}); }
+
 void euklid(ZZ_pX &x, const ZZ_pX &a, const ZZ_pX &b) { x = euklid(a, b); }
+
+bool try_euklid(ZZ_pX &x, const ZZ_pX &a, const ZZ_pX &b) {
+    return try_euklid(x, a, b, EuklidStep{});
+}
+
+bool try_euklid(zz_pX &x, const zz_pX &a, const zz_pX &b) {
+    const auto p = static_cast<std::uint64_t>(zz_p::modulus());
+    WordPoly w;
+    const bool ok =
+        try_euklid(w, to_WordPoly(a), to_WordPoly(b), word_modulus(p), kernel_for_modulus(p));
+    conv(x, w);
+    return ok;
+}
+
+zz_pX euklid(zz_pX a, zz_pX b) {
+    zz_pX x;
+    // The error is the library's own: its inverse of the divisor's leading
+    // coefficient raises what its remainder would have.
+    if (!try_euklid(x, a, b))
+        inv(LeadCoeff(x));
+    return x;
+}
+
+void euklid(zz_pX &x, const zz_pX &a, const zz_pX &b) { x = euklid(a, b); }
 
 EuklidPath euklid_path(const ZZ &p) {
     if (fits_word(p))

@@ -9,6 +9,7 @@
 
 #include "euklid/step.h"
 #include "kernels/kernel.h"
+#include "polygcd/polygcd.h"
 #include "word/wordmod.h"
 #include "word/wordpoly.h"
 
@@ -18,26 +19,16 @@ namespace polygcd {
 
 class Team;
 
-// The last nonzero remainder of the Euclidean remainder sequence of a and b,
-// as it comes out: a greatest common divisor up to a nonzero constant, not
-// made monic. When one input is zero the result is the other; when both are,
-// it is zero. Each division needs the leading coefficient of the divisor to
-// be invertible modulo p, which it always is for a prime p; when it is not,
-// the library's error "ZZ_p: division by non-invertible element" is raised.
-// Under a modulus that fits_word, the work is done on words, by
-// kernel_for_modulus(p); under a wider one that multiword_serves, on
-// multi-word residues, by multiword_kernel(); otherwise by the library's
-// big-integer remainders. step, when given, is told of each division.
-NTL::ZZ_pX euklid(NTL::ZZ_pX a, NTL::ZZ_pX b, const EuklidStep &step = {});
-
-// x = euklid(a, b); x may be a or b.
-void euklid(NTL::ZZ_pX &x, const NTL::ZZ_pX &a, const NTL::ZZ_pX &b);
-
-// x = euklid(a, b, step), or false where a divisor's leading coefficient has
-// no inverse; x is then that divisor, the step at which the sequence
-// stopped. x may be a or b.
-bool try_euklid(NTL::ZZ_pX &x, const NTL::ZZ_pX &a, const NTL::ZZ_pX &b,
-                const EuklidStep &step = {});
+// On the library's polynomials, euklid and try_euklid are the API's
+// (polygcd/polygcd.h): the last nonzero remainder, as it comes out, and the
+// library's error "ZZ_p: division by non-invertible element" for a divisor
+// whose leading coefficient has no inverse. Under a modulus that fits_word,
+// the work is done on words, by kernel_for_modulus(p); under a wider one that
+// multiword_serves, on multi-word residues, by multiword_kernel(); otherwise
+// by the library's big-integer remainders. These forms also tell step of
+// each division.
+NTL::ZZ_pX euklid(NTL::ZZ_pX a, NTL::ZZ_pX b, const EuklidStep &step);
+bool try_euklid(NTL::ZZ_pX &x, const NTL::ZZ_pX &a, const NTL::ZZ_pX &b, const EuklidStep &step);
 
 // The same on words modulo p, with kernel_for_modulus(p). With a team
 // (process/team.h), each division's rows are shared out among its threads

@@ -1,6 +1,8 @@
 #include "kernels/kernel.h"
 #include "kernels/multiword_kernel.h"
-#include "process/failure.h"
+#include "process/printable.h"
+
+#include <NTL/tools.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -41,12 +43,15 @@ const Kernel *choose_kernel() {
         return k;
     for (const Kernel *k : built_kernels())
         if (name == k->name)
-            fail(("POLYGCD_KERNEL: this processor cannot run the " + name + " kernel").c_str());
+            NTL::LogicError(
+                ("POLYGCD_KERNEL: this processor cannot run the " + name + " kernel").c_str());
     std::string names;
     for (const Kernel *k : built_kernels())
         names += std::string(names.empty() ? "" : ", ") + k->name;
-    fail(printable_text("POLYGCD_KERNEL: unknown kernel '" + name + "' (built: " + names + ")")
-             .c_str());
+    NTL::LogicError(
+        printable_text("POLYGCD_KERNEL: unknown kernel '" + name + "' (built: " + names + ")")
+            .c_str());
+    return nullptr; // not reached: the library's error does not return
 }
 
 int bit_length(std::uint64_t p) {

@@ -42,8 +42,9 @@ std::vector<const Kernel *> runnable_kernels();
 const Kernel *find_kernel(const std::string &name);
 
 // The kernel POLYGCD_KERNEL forces, or nullptr when it is unset or empty.
-// Read once; a name that no runnable kernel has ends the run with one line
-// (see fail()), so the programs call it before their work starts.
+// Read once; a name that no runnable kernel has raises the library's error
+// (the programs' handler ends the run with it: process/failure.h), so the
+// programs call it before their work starts.
 const Kernel *forced_kernel();
 
 // The kernel to use for modulus p: k itself when it is exact for p,

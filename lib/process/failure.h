@@ -3,11 +3,14 @@
 // the right report where there is no caller to return to: the library's own
 // errors, raised deep inside its arithmetic, and the programs' last word.
 // Most modules return their errors instead (polytext: an enum; plot: a
-// reason string; euklid: try_euklid), so that callers choose the message;
-// two end the run through fail() themselves: a POLYGCD_KERNEL that names no
-// kernel this processor runs (kernels/kernel.h) and mereni's krok below 1
-// (sweep/mereni.h).
+// reason string; euklid: try_euklid), so that callers choose the message.
+// The library for callers (polygcd/polygcd.h) never calls fail(): what it
+// cannot return, such as a POLYGCD_KERNEL that names no kernel this
+// processor runs or mereni's krok below 1, it raises as the number library
+// raises its errors, which install_error_handler routes here.
 #pragma once
+
+#include "process/printable.h"
 
 #include <ostream>
 #include <string>
@@ -27,11 +30,6 @@ void flush_or_fail(std::ostream &out);
 // A bad command line: "program: msg" on standard error, msg with control
 // characters escaped (printable_text), then exit status 2.
 [[noreturn]] void usage_error(const char *program, const std::string &msg);
-
-// text as it may appear inside a one-line message: control characters are
-// written as C writes them in a string literal (\n, \t, \x1b, ...), and a
-// backslash that would then be ambiguous as \\.
-std::string printable_text(const std::string &text);
 
 // Routes the number library's errors through fail(). The library either
 // throws (when built with exceptions) or reports through its callbacks and

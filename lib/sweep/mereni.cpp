@@ -1,5 +1,4 @@
 #include "sweep/mereni.h"
-#include "process/failure.h"
 
 #include <NTL/ZZ_pX.h>
 
@@ -32,7 +31,7 @@ std::vector<SweepRow> time_computations(long mez1, long mez2, long krok, long op
                                         const Clock &clock) {
     const auto now = [&clock] { return clock ? clock() : std::clock(); };
     if (krok < 1)
-        fail("mereni: krok must be at least 1");
+        NTL::LogicError("mereni: krok must be at least 1");
 
     std::vector<SweepRow> rows;
     const long total = row_count(mez1, mez2, krok);

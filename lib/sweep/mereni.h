@@ -1,6 +1,8 @@
 // Timing the library's GCD on random polynomials of growing size.
 #pragma once
 
+#include "polygcd/polygcd.h"
+
 #include <NTL/ZZ_pX.h>
 
 #include <ctime>
@@ -21,9 +23,9 @@ struct Timing {
 // For each size mez1, mez1 + krok, ... up to mez2 inclusive: draws a, then b,
 // with the library's random (size coefficients each, under the current
 // modulus), and times opak computations of GCD(a, b) on them with clock().
-// Only the GCDs are inside the timed span. krok below 1 ends the run with a
-// message (see fail()), as do the library's errors: no modulus set, or a
-// negative size.
+// Only the GCDs are inside the timed span. krok below 1 raises the library's
+// error "mereni: krok must be at least 1", as it raises its own: no modulus
+// set, or a negative size.
 std::vector<Timing> time_gcd(long mez1, long mez2, long krok, long opak);
 
 // Writes rows as the table {{size,seconds}, {size,seconds}, }, a newline and
@@ -34,8 +36,7 @@ void write_table(std::ostream &out, const std::vector<Timing> &rows);
 // The table is written whole at the end, so a run that fails leaves none of it.
 void mereni(std::ostream &out, long mez1, long mez2, long krok, long opak);
 
-// mereni to standard output.
-void mereni(long mez1, long mez2, long krok, long opak);
+// mereni to standard output is the API's (polygcd/polygcd.h).
 
 // A computation a sweep times: prepare receives each row's pair, outside the
 // timed span, and returns the work to time on it, which runs opak times.

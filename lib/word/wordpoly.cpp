@@ -40,4 +40,26 @@ WordPoly to_WordPoly(const ZZ_pX &a) {
     return x;
 }
 
+void conv(zz_pX &x, const WordPoly &a) {
+    zz_pX t;
+    // LoopHole, as for ZZ_p, stores the residue as it is.
+    t.rep.SetLength(static_cast<long>(a.size()));
+    for (long i = 0; i < t.rep.length(); ++i)
+        t.rep[i].LoopHole() = static_cast<long>(a[static_cast<std::size_t>(i)]);
+    t.normalize();
+    swap(x, t);
+}
+
+void conv(WordPoly &x, const zz_pX &a) {
+    x.resize(static_cast<std::size_t>(a.rep.length()));
+    for (long i = 0; i < a.rep.length(); ++i)
+        x[static_cast<std::size_t>(i)] = static_cast<std::uint64_t>(rep(a.rep[i]));
+}
+
+WordPoly to_WordPoly(const zz_pX &a) {
+    WordPoly x;
+    conv(x, a);
+    return x;
+}
+
 } // namespace polygcd

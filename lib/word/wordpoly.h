@@ -3,6 +3,7 @@
 #pragma once
 
 #include <NTL/ZZ_pX.h>
+#include <NTL/lzz_pX.h>
 
 #include <cstdint>
 #include <vector>
@@ -29,5 +30,10 @@ void conv(NTL::ZZ_pX &x, const WordPoly &a);
 void conv(WordPoly &x, const NTL::ZZ_pX &a);
 NTL::ZZ_pX to_ZZ_pX(const WordPoly &a);
 WordPoly to_WordPoly(const NTL::ZZ_pX &a);
+// The same for the library's word-size polynomials, under its current zz_p
+// modulus.
+void conv(NTL::zz_pX &x, const WordPoly &a);
+void conv(WordPoly &x, const NTL::zz_pX &a);
+WordPoly to_WordPoly(const NTL::zz_pX &a);
 
 } // namespace polygcd

@@ -1,0 +1,100 @@
+// polygcd: the textbook Euclidean algorithm on polynomials modulo p, on
+// NTL's own types and fast at every width of p, and the timing routine of
+// NTL's GCD that polygcd-sweep runs.
+//
+//     #include <polygcd/polygcd.h>
+//     c++ prog.cpp $(pkg-config --cflags --libs polygcd)
+//     CMake: find_package(polygcd 1.0 REQUIRED), link polygcd::polygcd
+//
+// Everything here works under the calling thread's current modulus, as NTL's
+// own routines do: ZZ_p::init (or a ZZ_pPush) for ZZ_pX, zz_p::init for
+// zz_pX. Each thread may have its own modulus; the library keeps no other
+// state a caller can see. It writes nothing but mereni's table, never ends
+// the process and installs no handler: errors are raised through NTL's error
+// mechanism, as NTL's own routines raise them (an exception where NTL was
+// built with exceptions; otherwise NTL's message and abort(), after NTL's
+// ErrorCallback).
+//
+// POLYGCD_KERNEL, when set in the environment, forces the kernel euklid
+// computes with (see polygcd(1)); naming one this processor cannot run
+// raises an error, as above.
+#pragma once
+
+#include <NTL/ZZ_pX.h>
+#include <NTL/lzz_pX.h>
+
+#if defined(__GNUC__)
+#define POLYGCD_API __attribute__((visibility("default")))
+#else
+#define POLYGCD_API
+#endif
+
+#define POLYGCD_VERSION_MAJOR 1
+#define POLYGCD_VERSION_MINOR 0
+#define POLYGCD_VERSION_PATCH 0
+
+namespace polygcd {
+
+/**************************************************************************\
+
+                         The Euclidean algorithm
+
+The result is the last nonzero remainder of the remainder sequence
+a, b, a mod b, ..., taken as it comes out: a greatest common divisor up to a
+nonzero constant, not made monic (NTL's GCD makes it monic). When deg a <
+deg b the two are swapped first; when one input is zero the result is the
+other; when both are, it is zero. The result is exactly what the
+textbook loop on NTL gives,
+
+    while (b != 0) { rem(r, a, b); a = b; b = r; }  // then the result is a
+
+and what the polygcd program prints on its second line, byte for byte; it
+is computed on machine words, on multi-word residues or on NTL's big
+integers, whichever is fastest for the width of p, with the fastest kernel
+the processor runs.
+
+Each division needs the divisor's leading coefficient to be invertible
+modulo p, which it always is when p is prime. When it is not, euklid raises
+the error NTL's rem would: "ZZ_p: division by non-invertible element" for
+ZZ_pX, "InvMod: inverse undefined" for zz_pX. try_euklid instead returns
+false.
+
+The output may be the same object as an input.
+
+\**************************************************************************/
+
+POLYGCD_API NTL::ZZ_pX euklid(NTL::ZZ_pX a, NTL::ZZ_pX b);
+POLYGCD_API void euklid(NTL::ZZ_pX &x, const NTL::ZZ_pX &a, const NTL::ZZ_pX &b);
+// x = euklid(a, b) under the current ZZ_p modulus, of any size.
+
+POLYGCD_API NTL::zz_pX euklid(NTL::zz_pX a, NTL::zz_pX b);
+POLYGCD_API void euklid(NTL::zz_pX &x, const NTL::zz_pX &a, const NTL::zz_pX &b);
+// The same under the current zz_p modulus.
+
+POLYGCD_API bool try_euklid(NTL::ZZ_pX &x, const NTL::ZZ_pX &a, const NTL::ZZ_pX &b);
+POLYGCD_API bool try_euklid(NTL::zz_pX &x, const NTL::zz_pX &a, const NTL::zz_pX &b);
+// x = euklid(a, b) and true; or false where a divisor's leading coefficient
+// has no inverse modulo p, and x is then that divisor: the remainder at which
+// the sequence stopped (its leading coefficient shares a factor with p).
+
+/**************************************************************************\
+
+                         Timing NTL's GCD
+
+\**************************************************************************/
+
+POLYGCD_API void mereni(long mez1, long mez2, long krok, long opak);
+// For each size i = mez1, mez1 + krok, ... up to mez2 inclusive: draws a,
+// then b, with NTL's random (i coefficients each, under the current ZZ_p
+// modulus), times opak computations of NTL's GCD(a, b) on them with clock(),
+// and then writes the table of sizes and processor seconds to standard
+// output, as one line and a flush:
+//
+//     {{1,2e-06}, {5,4e-06}, {9,7e-06}, }
+//
+// Only the GCDs are timed. Preconditions: a modulus has been set, krok >= 1,
+// mez1 >= 0; otherwise an error is raised as above ("mereni: krok must be
+// at least 1", or NTL's own). A write that fails leaves std::cout's error
+// state set, for the caller to check.
+
+} // namespace polygcd
