@@ -14,7 +14,7 @@ packages=(cmake make g++ libntl-dev libgmp-dev gnuplot-nox)
 packaging=(dpkg-dev file)
 for option in "$@"; do
     case "$option" in
-    --test) packages+=(googletest libgtest-dev libbenchmark-dev libsimde-dev groff "${packaging[@]}") ;;
+    --test) packages+=(googletest libgtest-dev libbenchmark-dev libsimde-dev groff pkgconf "${packaging[@]}") ;;
     --package) packages+=("${packaging[@]}") ;;
     --bench) packages+=(libflint-dev) ;;
     --fuzz) packages+=(clang libclang-rt-dev) ;;

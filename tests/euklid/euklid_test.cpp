@@ -8,7 +8,10 @@
 #include "process/failure.h"
 
 #include <NTL/ZZ_pX.h>
+#include <NTL/lzz_pX.h>
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 #include <new>
 #include <sstream>
@@ -153,6 +156,23 @@ TEST(EuklidForms, OneShapeAtEveryWidth) {
                     euklid(y, to_WordPoly(a), y, p);
                     EXPECT_EQ(to_ZZ_pX(y), expected);
                 }
+                // The library's word-size polynomials, under its zz_p modulus.
+                zz_pPush push(conv<long>(w.p));
+                zz_pX za, zb, z;
+                conv(za, to_WordPoly(a));
+                conv(zb, to_WordPoly(b));
+                const auto same = [&](const zz_pX &got) {
+                    EXPECT_EQ(to_ZZ_pX(to_WordPoly(got)), expected);
+                };
+                z = za;
+                EXPECT_EQ(try_euklid(z, z, zb), ok);
+                same(z);
+                if (ok) {
+                    same(euklid(za, zb));
+                    z = zb;
+                    euklid(z, za, z);
+                    same(z);
+                }
             } else if (multiword_serves(w.p)) {
                 for (const MultiwordKernel *k : runnable_multiword_kernels()) {
                     SCOPED_TRACE(k->name);
@@ -228,6 +248,38 @@ TEST(EuklidDeathTest, NonInvertibleLeadingCoefficientEndsTheRun) {
             euklid(poly("[1 1]"), poly("[1 2]"));
         },
         testing::ExitedWithCode(1), "^ZZ_p: division by non-invertible element\n$");
+}
+
+// The library for callers raises its errors as the number library does, and
+// never ends the process itself: without the programs' handler, that is the
+// number library's message and abort(), as its own rem would give.
+namespace {
+
+void word_division_by_two_mod_6() {
+    zz_p::init(6);
+    zz_pX a, b;
+    SetCoeff(a, 1);
+    SetCoeff(b, 1, 2);
+    euklid(a, b);
+}
+
+} // namespace
+
+TEST(EuklidDeathTest, TheLibraryRaisesItsErrorsAsTheNumberLibraryDoes) {
+    EXPECT_EXIT(
+        {
+            ZZ_p::init(to_ZZ(6));
+            euklid(poly("[1 1]"), poly("[1 2]"));
+        },
+        testing::KilledBySignal(SIGABRT), "ZZ_p: division by non-invertible element");
+    EXPECT_EXIT(word_division_by_two_mod_6(), testing::KilledBySignal(SIGABRT),
+                "InvMod: inverse undefined");
+    EXPECT_EXIT(
+        {
+            ZZ_p::init(to_ZZ(7));
+            mereni(1, 10, 0, 1);
+        },
+        testing::KilledBySignal(SIGABRT), "mereni: krok must be at least 1");
 }
 
 // When the library is built with exceptions its errors arrive as exceptions,
