@@ -7,7 +7,8 @@ if(NOT rc EQUAL 0)
     message(FATAL_ERROR "cmake --install failed: ${rc}")
 endif()
 
-foreach(file bin/polygcd-sweep share/man/man1/polygcd.1.gz share/man/man1/polygcd-sweep.1.gz)
+foreach(file bin/polygcd-sweep share/man/man1/polygcd.1.gz share/man/man1/polygcd-sweep.1.gz
+             share/man/man3/polygcd.3.gz include/polygcd/polygcd.h)
     if(NOT EXISTS "${PREFIX}/${file}")
         message(FATAL_ERROR "cmake --install did not install ${file}")
     endif()

@@ -1,6 +1,9 @@
-# Builds the Debian package, checks that its library dependencies were read
-# off the binaries, unpacks it into a scratch folder and runs both programs
-# from there.
+# Builds the three Debian packages (the programs, the shared library and its
+# development files), checks their dependencies, unpacks them into one
+# scratch folder, runs both programs from there and builds a caller against
+# the unpacked library with pkg-config.
+#   -DBUILD_DIR -DSCRATCH -DSOURCE_DIR -DCXX [-DFLAGS=sanitizer flags]
+cmake_minimum_required(VERSION 3.22)
 file(REMOVE_RECURSE "${SCRATCH}")
 file(MAKE_DIRECTORY "${SCRATCH}")
 
@@ -13,22 +16,33 @@ function(run)
 endfunction()
 
 run(cpack -G DEB --config "${BUILD_DIR}/CPackConfig.cmake" -B "${SCRATCH}")
-file(GLOB deb "${SCRATCH}/*.deb")
-list(LENGTH deb count)
-if(NOT count EQUAL 1)
-    message(FATAL_ERROR "expected one package in ${SCRATCH}, found: ${deb}")
-endif()
-
-run(dpkg-deb -f "${deb}" Depends)
-if(NOT out MATCHES "libntl[0-9]+ \\(>= " OR NOT out MATCHES "libc6 \\(>= ")
-    message(FATAL_ERROR "Depends does not name the runtime libraries: ${out}")
-endif()
-
 set(root "${SCRATCH}/root")
-run(dpkg-deb -x "${deb}" "${root}")
-foreach(page polygcd.1.gz polygcd-sweep.1.gz)
-    if(NOT EXISTS "${root}/usr/share/man/man1/${page}")
-        message(FATAL_ERROR "the package lacks the manual page ${page}")
+foreach(package polygcd libpolygcd1 libpolygcd-dev)
+    file(GLOB deb "${SCRATCH}/${package}_*.deb")
+    list(LENGTH deb count)
+    if(NOT count EQUAL 1)
+        message(FATAL_ERROR "expected one package ${package} in ${SCRATCH}, found: ${deb}")
+    endif()
+    run(dpkg-deb -f "${deb}" Package Depends)
+    set(depends_${package} "${out}")
+    run(dpkg-deb -x "${deb}" "${root}")
+endforeach()
+foreach(package polygcd libpolygcd1)
+    if(NOT depends_${package} MATCHES "libntl[0-9]+ \\(>= "
+       OR NOT depends_${package} MATCHES "libc6 \\(>= ")
+        message(FATAL_ERROR "${package}'s Depends does not name the runtime libraries: "
+                            "${depends_${package}}")
+    endif()
+endforeach()
+if(NOT depends_libpolygcd-dev MATCHES "libpolygcd1 \\(= [0-9.]+\\)"
+   OR NOT depends_libpolygcd-dev MATCHES "libntl-dev")
+    message(FATAL_ERROR "libpolygcd-dev's Depends: ${depends_libpolygcd-dev}")
+endif()
+
+foreach(file share/man/man1/polygcd.1.gz share/man/man1/polygcd-sweep.1.gz
+             share/man/man3/polygcd.3.gz include/polygcd/polygcd.h)
+    if(NOT EXISTS "${root}/usr/${file}")
+        message(FATAL_ERROR "the packages lack ${file}")
     endif()
 endforeach()
 
@@ -42,4 +56,21 @@ endif()
 run("${root}/usr/bin/polygcd-sweep" 7 1 10 4 1)
 if(NOT out MATCHES "^{{1,[0-9.e-]+}, {5,[0-9.e-]+}, {9,[0-9.e-]+}, }\n$")
     message(FATAL_ERROR "unpacked polygcd-sweep printed '${out}'")
+endif()
+
+# A caller built against the unpacked library alone.
+file(GLOB_RECURSE pc "${root}/*/polygcd.pc")
+get_filename_component(pc_dir "${pc}" DIRECTORY)
+set(ENV{PKG_CONFIG_PATH} "${pc_dir}")
+run(pkg-config --cflags --libs polygcd)
+string(STRIP "${out}" pc_flags)
+separate_arguments(pc_flags UNIX_COMMAND "${pc_flags}")
+separate_arguments(extra UNIX_COMMAND "${FLAGS}")
+run("${CXX}" ${extra} "${SOURCE_DIR}/examples/euklid/euklid.cpp" ${pc_flags} -o "${SCRATCH}/euklid")
+get_filename_component(libdir "${pc_dir}" DIRECTORY)
+set(ENV{LD_LIBRARY_PATH} "${libdir}")
+execute_process(COMMAND "${SCRATCH}/euklid" INPUT_FILE "${SCRATCH}/example.txt"
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out)
+if(NOT rc EQUAL 0 OR NOT out STREQUAL "[1 1]\n")
+    message(FATAL_ERROR "a caller of the unpacked library gave status ${rc} and '${out}'")
 endif()
