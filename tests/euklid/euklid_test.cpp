@@ -15,6 +15,9 @@
 
 #include <new>
 #include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
 
 using namespace NTL;
 using namespace polygcd;
@@ -197,6 +200,58 @@ TEST(EuklidForms, OneShapeAtEveryWidth) {
             }
         }
     }
+}
+
+// Callers' threads, each under its own modulus of another width, at once:
+// every result is the one computed alone (no state is shared between them).
+TEST(EuklidForms, ThreadsUnderTheirOwnModuliAtOnce) {
+    struct Job {
+        ZZ p;
+        std::string a, b, expected; // in the bracketed form
+    };
+    const auto text = [](const ZZ_pX &x) {
+        std::ostringstream s;
+        s << x;
+        return s.str();
+    };
+    std::vector<Job> jobs;
+    SetSeed(to_ZZ(31));
+    for (const ZZ &p :
+         {to_ZZ(2147483647L), power2_ZZ(60) - 93, power2_ZZ(127) - 1, power2_ZZ(1279) - 1}) {
+        ZZ_pPush push(p);
+        const ZZ_pX a = random_ZZ_pX(300), b = random_ZZ_pX(250);
+        ZZ_pX expected;
+        ASSERT_TRUE(reference_euklid(expected, a, b));
+        jobs.push_back({p, text(a), text(b), text(expected)});
+    }
+    std::vector<int> right(jobs.size() * 2, 0);
+    std::vector<std::thread> threads;
+    for (std::size_t j = 0; j < jobs.size(); ++j)
+        for (int copy = 0; copy < 2; ++copy)
+            threads.emplace_back([&, j, copy] {
+                const Job &job = jobs[j];
+                const bool word = job.p < NTL_SP_BOUND;
+                ZZ_p::init(job.p);
+                if (word)
+                    zz_p::init(conv<long>(job.p));
+                bool ok = true;
+                for (int round = 0; round < 5; ++round) {
+                    ok = ok &&
+                         text(euklid(poly(job.a.c_str()), poly(job.b.c_str()))) == job.expected;
+                    if (word) {
+                        zz_pX a, b;
+                        std::istringstream(job.a) >> a;
+                        std::istringstream(job.b) >> b;
+                        std::ostringstream x;
+                        x << euklid(a, b);
+                        ok = ok && x.str() == job.expected;
+                    }
+                }
+                right[2 * j + static_cast<std::size_t>(copy)] = ok ? 1 : 0;
+            });
+    for (std::thread &t : threads)
+        t.join();
+    EXPECT_EQ(right, std::vector<int>(right.size(), 1));
 }
 
 // The step is told of every division, in order, at every width (polygcd's
