@@ -92,20 +92,34 @@ bool try_euklid(ZZ_pX &x, const ZZ_pX &a, const ZZ_pX &b) {
     return try_euklid(x, a, b, EuklidStep{});
 }
 
-bool try_euklid(zz_pX &x, const zz_pX &a, const zz_pX &b) {
+namespace {
+
+// x = euklid of a and b, the words of the library's word-size polynomials,
+// under its current zz_p modulus.
+bool try_word_euklid(zz_pX &x, WordPoly a, WordPoly b) {
     const auto p = static_cast<std::uint64_t>(zz_p::modulus());
     WordPoly w;
     const bool ok =
-        try_euklid(w, to_WordPoly(a), to_WordPoly(b), word_modulus(p), kernel_for_modulus(p));
+        try_euklid(w, std::move(a), std::move(b), word_modulus(p), kernel_for_modulus(p));
     conv(x, w);
     return ok;
 }
 
+} // namespace
+
+bool try_euklid(zz_pX &x, const zz_pX &a, const zz_pX &b) {
+    return try_word_euklid(x, to_WordPoly(a), to_WordPoly(b));
+}
+
 zz_pX euklid(zz_pX a, zz_pX b) {
+    WordPoly wa = to_WordPoly(a), wb = to_WordPoly(b);
+    // The copies go once they are words.
+    a.kill();
+    b.kill();
     zz_pX x;
     // The error is the library's own: its inverse of the divisor's leading
     // coefficient raises what its remainder would have.
-    if (!try_euklid(x, a, b))
+    if (!try_word_euklid(x, std::move(wa), std::move(wb)))
         inv(LeadCoeff(x));
     return x;
 }

@@ -55,7 +55,7 @@ struct Values63 {
 // with their top bit flipped compare as signed lanes.
 struct Values64 {
     static __m256i less(__m256i x, __m256i y) {
-        const __m256i top = _mm256_set1_epi64x(static_cast<long long>(std::uint64_t{1} << 63));
+        const __m256i top = broadcast(std::uint64_t{1} << 63);
         return _mm256_cmpgt_epi64(_mm256_xor_si256(y, top), _mm256_xor_si256(x, top));
     }
     static __m256i reduce_once(__m256i t, __m256i p) {
