@@ -43,19 +43,22 @@ algorithm.
   --threads N  use at most N threads, 1 to 256 (1: one computation after
                the other); by default the processors this process may run on
   --help       show this help
-  --version    show the version, the NTL version and the euklid kernel
+  --version    show the version, the NTL version and the euklid kernels
 
-POLYGCD_KERNEL=scalar|avx2|avx512|ifma forces a kernel for euklid.
+POLYGCD_KERNEL=scalar|avx2|avx512|ifma|adx forces a kernel for euklid
+(adx: for moduli wider than a word only).
 )";
 
-// The kernel of euklid for a 31-bit modulus, and the one for a 63-bit
-// modulus when it is another.
+// The kernel of euklid for a 31-bit modulus, the one for a 63-bit modulus
+// when it is another, and the one for moduli wider than a word.
 std::string kernel_names() {
     const char *narrow = euklid_path(power2_ZZ(30)).kernel;
     const char *word = euklid_path(power2_ZZ(62)).kernel;
+    const std::string wide =
+        std::string(euklid_path(power2_ZZ(127) - 1).kernel) + " (wider moduli)";
     if (std::strcmp(narrow, word) == 0)
-        return narrow;
-    return std::string(narrow) + " (31-bit moduli), " + word + " (63-bit moduli)";
+        return std::string(narrow) + ", " + wide;
+    return std::string(narrow) + " (31-bit moduli), " + word + " (63-bit moduli), " + wide;
 }
 
 // What the arguments ask for: the input, a file or standard input for none

@@ -32,9 +32,10 @@ const ZZ &modulus(long index) {
     return moduli[index];
 }
 
-// The kernels by index: the portable one, then the IFMA one.
+// The kernels by index: the portable one, the IFMA one, the ADX one.
 const MultiwordKernel *multiword_kernel(long index) {
-    const std::string name = index == 0 ? "scalar" : "ifma";
+    static const char *const names[] = {"scalar", "ifma", "adx"};
+    const std::string name = names[index];
     for (const MultiwordKernel *k : runnable_multiword_kernels())
         if (k->name == name)
             return k;
@@ -130,14 +131,36 @@ void sizes_moduli_kernels(benchmark::internal::Benchmark *b) {
     b->ArgNames({"n", "p", "kernel"});
     for (long p = 0; p < 4; ++p)
         for (long n : {1000, 4000})
-            for (long k = 0; k < 2; ++k)
+            for (long k = 0; k < 3; ++k)
                 b->Args({n, p, k});
+    b->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
+// A kernel against the portable one on the same pair, alternating.
+void MultiwordKernelVsPortable(benchmark::State &state) {
+    const MultiwordCase c = multiword_case(state);
+    if (c.kernel == nullptr)
+        return;
+    ZZ_pX x, y;
+    compare(
+        state, "kernel", [&] { try_euklid(x, c.a, c.b, *c.kernel); }, "portable",
+        [&] { try_euklid(y, c.a, c.b, scalar_multiword_kernel); });
+    per_operation(state, c, "kernel");
+    per_operation(state, c, "portable");
+}
+
+void sizes_moduli_fast_kernels(benchmark::internal::Benchmark *b) {
+    b->ArgNames({"n", "p", "kernel"});
+    for (long p = 0; p < 4; ++p)
+        for (long k = 1; k < 3; ++k)
+            b->Args({1000, p, k});
     b->UseManualTime()->Unit(benchmark::kMillisecond);
 }
 
 } // namespace
 
 BENCHMARK(MultiwordEuklidVsPlainGCD)->Apply(sizes_moduli_kernels);
+BENCHMARK(MultiwordKernelVsPortable)->Apply(sizes_moduli_fast_kernels);
 #if defined(POLYGCD_HAVE_FLINT)
 BENCHMARK(MultiwordEuklidVsFlint)->Apply(sizes_moduli_kernels);
 #endif

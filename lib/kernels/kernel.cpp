@@ -41,13 +41,22 @@ const Kernel *choose_kernel() {
     const std::string name = forced;
     if (const Kernel *k = find_kernel(name))
         return k;
-    for (const Kernel *k : built_kernels())
+    // A kernel of multi-word residues alone leaves words to their fastest.
+    for (const MultiwordKernel *k : runnable_multiword_kernels())
         if (name == k->name)
-            NTL::LogicError(
-                ("POLYGCD_KERNEL: this processor cannot run the " + name + " kernel").c_str());
-    std::string names;
+            return nullptr;
+    std::vector<std::string> built;
     for (const Kernel *k : built_kernels())
-        names += std::string(names.empty() ? "" : ", ") + k->name;
+        built.emplace_back(k->name);
+    for (const MultiwordKernel *k : built_multiword_kernels())
+        if (std::find(built.begin(), built.end(), k->name) == built.end())
+            built.emplace_back(k->name);
+    if (std::find(built.begin(), built.end(), name) != built.end())
+        NTL::LogicError(
+            ("POLYGCD_KERNEL: this processor cannot run the " + name + " kernel").c_str());
+    std::string names;
+    for (const std::string &k : built)
+        names += (names.empty() ? "" : ", ") + k;
     NTL::LogicError(
         printable_text("POLYGCD_KERNEL: unknown kernel '" + name + "' (built: " + names + ")")
             .c_str());
@@ -122,23 +131,28 @@ const Kernel &kernel_for(const Kernel &k, std::uint64_t p) {
 
 const std::vector<const MultiwordKernel *> &built_multiword_kernels() {
 #if defined(POLYGCD_X86_KERNELS)
-    static const std::vector<const MultiwordKernel *> kernels = {&scalar_multiword_kernel,
-                                                                 &ifma_multiword_kernel};
+    static const std::vector<const MultiwordKernel *> kernels = {
+        &scalar_multiword_kernel, &adx_multiword_kernel, &ifma_multiword_kernel};
 #else
     static const std::vector<const MultiwordKernel *> kernels = {&scalar_multiword_kernel};
 #endif
     return kernels;
 }
 
-// Built portable first, fastest last: IFMA's 52-bit columns beat the
-// portable carry chain at every width.
+// Built portable first, fastest last: IFMA's 52-bit columns beat the two
+// carry chains of ADX, which beat the portable one, at every width.
 std::vector<const MultiwordKernel *> runnable_multiword_kernels() {
     std::vector<const MultiwordKernel *> kernels;
-    for (const MultiwordKernel *k : built_multiword_kernels())
+    for (const MultiwordKernel *k : built_multiword_kernels()) {
 #if defined(POLYGCD_X86_KERNELS)
-        if (k != &ifma_multiword_kernel || runnable(ifma_kernel))
+        if (k == &ifma_multiword_kernel && !runnable(ifma_kernel))
+            continue;
+        if (k == &adx_multiword_kernel &&
+            !(__builtin_cpu_supports("bmi2") && __builtin_cpu_supports("adx")))
+            continue;
 #endif
-            kernels.push_back(k);
+        kernels.push_back(k);
+    }
     return kernels;
 }
 
@@ -152,8 +166,8 @@ const MultiwordKernel &multiword_kernel_for(const char *forced) {
 }
 
 const MultiwordKernel &multiword_kernel() {
-    const Kernel *forced = forced_kernel();
-    static const MultiwordKernel &chosen = multiword_kernel_for(forced ? forced->name : nullptr);
+    forced_kernel(); // raises the error of a name no kernel has
+    static const MultiwordKernel &chosen = multiword_kernel_for(forced_name());
     return chosen;
 }
 

@@ -41,7 +41,8 @@ std::vector<const Kernel *> runnable_kernels();
 // is none of that name or this processor cannot run it.
 const Kernel *find_kernel(const std::string &name);
 
-// The kernel POLYGCD_KERNEL forces, or nullptr when it is unset or empty.
+// The kernel POLYGCD_KERNEL forces, or nullptr when it is unset or empty or
+// names a kernel of multi-word residues alone (kernels/multiword_kernel.h).
 // Read once; a name that no runnable kernel has raises the library's error
 // (the programs' handler ends the run with it: process/failure.h), so the
 // programs call it before their work starts.

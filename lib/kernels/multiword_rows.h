@@ -38,6 +38,7 @@ struct MultiwordKernel {
 // The kernels, each defined in its own file.
 extern const MultiwordKernel scalar_multiword_kernel; // 64-bit limbs, portable
 #if defined(POLYGCD_X86_KERNELS)
+extern const MultiwordKernel adx_multiword_kernel;  // 64-bit limbs, BMI2 and ADX
 extern const MultiwordKernel ifma_multiword_kernel; // 52-bit limbs, AVX-512 IFMA
 // The same rows compiled against a software model of the instructions, for
 // the tests (tests/kernels/kernel_models.h); not part of the programs.

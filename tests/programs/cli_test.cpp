@@ -1,6 +1,7 @@
 // polygcd as a black box: standard input in; standard output, standard error
 // and exit status out.
 #include "kernels/kernel.h"
+#include "kernels/multiword_kernel.h"
 #include "support/membuf.h"
 #include "support/printable.h"
 #include "support/run_process.h"
@@ -243,26 +244,55 @@ TEST(CliArguments, HelpAndVersionThatCannotBeWrittenFail) {
 
 // POLYGCD_KERNEL names a kernel this processor runs, or the run ends at once.
 TEST(CliKernel, AKernelThatCannotRunIsRefused) {
-    std::string built;
+    std::vector<std::string> names;
     for (const Kernel *k : built_kernels())
-        built += std::string(built.empty() ? "" : ", ") + k->name;
+        names.emplace_back(k->name);
+    for (const MultiwordKernel *k : built_multiword_kernels())
+        if (std::find(names.begin(), names.end(), k->name) == names.end())
+            names.emplace_back(k->name);
+    std::string built;
+    for (const std::string &name : names)
+        built += (built.empty() ? "" : ", ") + name;
     ProcessResult r =
         run_process(POLYGCD_BIN, {}, "7 [1 2 1] [1 1]", {{"POLYGCD_KERNEL=avx2\n"}, ""});
     EXPECT_EQ(r.exit_status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "POLYGCD_KERNEL: unknown kernel 'avx2\\n' (built: " + built + ")\n");
-    for (const Kernel *k : built_kernels()) {
-        r = run_process(POLYGCD_BIN, {}, "7 [1 2 1] [1 1]",
-                        {{std::string("POLYGCD_KERNEL=") + k->name}, ""});
-        if (find_kernel(k->name) != nullptr) {
-            EXPECT_EQ(r.exit_status, 0) << k->name;
-            EXPECT_EQ(r.out, "[1 1]\n[1 1]\n") << k->name;
-        } else {
-            EXPECT_EQ(r.exit_status, 1) << k->name;
-            EXPECT_EQ(r.err, std::string("POLYGCD_KERNEL: this processor cannot run the ") +
-                                 k->name + " kernel\n");
+    const std::vector<const MultiwordKernel *> multiword = runnable_multiword_kernels();
+    for (const std::string &name : names) {
+        // The worked example at a word modulus and at 2^127 - 1.
+        for (const char *p : {"7", "170141183460469231731687303715884105727"}) {
+            r = run_process(POLYGCD_BIN, {}, std::string(p) + " [1 2 1] [1 1]",
+                            {{"POLYGCD_KERNEL=" + name}, ""});
+            const bool runs =
+                find_kernel(name) != nullptr ||
+                std::any_of(multiword.begin(), multiword.end(),
+                            [&](const MultiwordKernel *k) { return k->name == name; });
+            if (runs) {
+                EXPECT_EQ(r.exit_status, 0) << name;
+                EXPECT_EQ(r.out, "[1 1]\n[1 1]\n") << name;
+            } else {
+                EXPECT_EQ(r.exit_status, 1) << name;
+                EXPECT_EQ(r.err,
+                          "POLYGCD_KERNEL: this processor cannot run the " + name + " kernel\n");
+            }
         }
     }
+}
+
+// --version names the kernels euklid uses: the forced one, at every width it
+// serves.
+TEST(CliKernel, TheVersionNamesTheKernelsInUse) {
+    for (const MultiwordKernel *k : runnable_multiword_kernels()) {
+        const ProcessResult r = run_process(POLYGCD_BIN, {"--version"}, "",
+                                            {{std::string("POLYGCD_KERNEL=") + k->name}, ""});
+        EXPECT_EQ(r.exit_status, 0) << k->name;
+        EXPECT_NE(r.out.find(std::string(k->name) + " (wider moduli)"), std::string::npos) << r.out;
+    }
+    const ProcessResult r =
+        run_process(POLYGCD_BIN, {"--version"}, "", {{"POLYGCD_KERNEL=scalar"}, ""});
+    EXPECT_NE(r.out.find(", euklid kernel scalar, scalar (wider moduli)\n"), std::string::npos)
+        << r.out;
 }
 
 // The streams through a shell, so that they can be broken: a command in

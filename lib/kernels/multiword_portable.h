@@ -1,0 +1,37 @@
+// The portable kernel's rows, for any limb count: also the rows of a kernel
+// at the limb counts it has none of its own for. Only files built for
+// baseline x86-64 may include this, as their copies of these templates are
+// shared by the linker.
+#pragma once
+
+#include "kernels/multiword_rows.h"
+#include "multiword/limbs.h"
+
+#include <cstddef>
+
+namespace polygcd {
+
+// r[i] -= q1 b1[i] + q0 b0[i] for i < n, with one reduction a row (Terms =
+// 2), or r[i] -= q1 b1[i] (Terms = 1). The modulus and the multipliers are
+// copied first: local, they cannot alias the row, so they stay in registers.
+template <int N, int Terms>
+void portable_rows(limbs::u64 *r, std::size_t, const limbs::u64 *b1, const limbs::u64 *b0,
+                   std::size_t, std::size_t n, const limbs::u64 *q1_in, const limbs::u64 *q0_in,
+                   const limbs::u64 *p_in, limbs::u64 neg_inv) {
+    using namespace limbs;
+    u64 p[N], q1[N], q0[N];
+    POLYGCD_UNROLL
+    for (int i = 0; i < N; ++i) {
+        p[i] = p_in[i];
+        q1[i] = q1_in[i];
+        q0[i] = Terms == 2 ? q0_in[i] : 0;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        u64 c[N];
+        mont_product<N, Terms>(c, q1, b1 + i * N, q0, Terms == 2 ? b0 + i * N : nullptr, p,
+                               neg_inv);
+        sub_mod_twice<N>(r + i * N, c, p);
+    }
+}
+
+} // namespace polygcd
