@@ -41,12 +41,12 @@ template <int N> struct RowConstants { u64 q1[N], q0[N], p[N], neg_inv; };
 // Both flags cleared, so that both chains start without a carry.
 #define POLYGCD_START "xor %k[lo], %k[lo]\n\t"
 // The two carries left at the top: the carry flag's into t[a] and then t[b],
-// the overflow flag's into t[b]. The bound on t keeps anything from leaving t[b].
+// the overflow flag's into t[b]. The bound on t keeps anything from leaving
+// t[b]. %[zero] is a register that holds 0.
 #define POLYGCD_FINISH(a, b)                                                                       \
-    "mov $0, %k[lo]\n\t"                                                                           \
-    "adcx %[lo], %[" a "]\n\t"                                                                     \
-    "adox %[lo], %[" b "]\n\t"                                                                     \
-    "adcx %[lo], %[" b "]\n\t"
+    "adcx %[zero], %[" a "]\n\t"                                                                   \
+    "adox %[zero], %[" b "]\n\t"                                                                   \
+    "adcx %[zero], %[" b "]\n\t"
 // rdx = limb at off of the coefficient at %[ptr].
 #define POLYGCD_LIMB(ptr, off) "mov " off "(%[" ptr "]), %%rdx\n\t"
 // rdx = t[a] * -p^-1 mod 2^64, the multiple of p that clears t[a].
@@ -69,29 +69,29 @@ template <int N> struct RowConstants { u64 q1[N], q0[N], p[N], neg_inv; };
 #define POLYGCD_STEP2(terms, i, w0, w1, w2, w3)                                                    \
     POLYGCD_LIMB("b1", i)                                                                          \
     POLYGCD_PASS2("0", w0, w1, w2, w3)                                                             \
-        POLYGCD_IF_TWO_##terms(POLYGCD_LIMB("b0", i) POLYGCD_PASS2("16", w0, w1, w2, w3))          \
-            POLYGCD_REDUCER(w0, "48") POLYGCD_PASS2("32", w0, w1, w2, w3)
+    POLYGCD_IF_TWO_##terms(POLYGCD_LIMB("b0", i) POLYGCD_PASS2("16", w0, w1, w2, w3))              \
+        POLYGCD_REDUCER(w0, "48") POLYGCD_PASS2("32", w0, w1, w2, w3)
 #define POLYGCD_STEP3(terms, i, w0, w1, w2, w3, w4)                                                \
     POLYGCD_LIMB("b1", i)                                                                          \
     POLYGCD_PASS3("0", w0, w1, w2, w3, w4)                                                         \
-        POLYGCD_IF_TWO_##terms(POLYGCD_LIMB("b0", i) POLYGCD_PASS3("24", w0, w1, w2, w3, w4))      \
-            POLYGCD_REDUCER(w0, "72") POLYGCD_PASS3("48", w0, w1, w2, w3, w4)
+    POLYGCD_IF_TWO_##terms(POLYGCD_LIMB("b0", i) POLYGCD_PASS3("24", w0, w1, w2, w3, w4))          \
+        POLYGCD_REDUCER(w0, "72") POLYGCD_PASS3("48", w0, w1, w2, w3, w4)
 #define POLYGCD_STEP4(terms, i, w0, w1, w2, w3, w4, w5)                                            \
     POLYGCD_LIMB("b1", i)                                                                          \
     POLYGCD_PASS4("0", w0, w1, w2, w3, w4, w5)                                                     \
-        POLYGCD_IF_TWO_##terms(POLYGCD_LIMB("b0", i) POLYGCD_PASS4("32", w0, w1, w2, w3, w4, w5))  \
-            POLYGCD_REDUCER(w0, "96") POLYGCD_PASS4("64", w0, w1, w2, w3, w4, w5)
+    POLYGCD_IF_TWO_##terms(POLYGCD_LIMB("b0", i) POLYGCD_PASS4("32", w0, w1, w2, w3, w4, w5))      \
+        POLYGCD_REDUCER(w0, "96") POLYGCD_PASS4("64", w0, w1, w2, w3, w4, w5)
 #define POLYGCD_IF_TWO_1(code)
 #define POLYGCD_IF_TWO_2(code) code
 
 // The operands every step names: the window's registers, two scratch
-// registers, the coefficients' limbs and the row's constants.
+// registers, the coefficients' limbs, the row's constants and a zero.
 #define POLYGCD_T_OPERANDS2                                                                        \
-    [t0] "+r"(t[0]), [t1] "+r"(t[1]), [t2] "+r"(t[2]), [t3] "+r"(t[3]), [lo] "=&r"(lo),            \
+    [t0] "+&r"(t[0]), [t1] "+&r"(t[1]), [t2] "+&r"(t[2]), [t3] "+&r"(t[3]), [lo] "=&r"(lo),            \
         [hi] "=&r"(hi)
-#define POLYGCD_T_OPERANDS3 POLYGCD_T_OPERANDS2, [t4] "+r"(t[4])
-#define POLYGCD_T_OPERANDS4 POLYGCD_T_OPERANDS3, [t5] "+r"(t[5])
-#define POLYGCD_INPUTS [b1] "r"(b1), [b0] "r"(b0), [k] "r"(&k)
+#define POLYGCD_T_OPERANDS3 POLYGCD_T_OPERANDS2, [t4] "+&r"(t[4])
+#define POLYGCD_T_OPERANDS4 POLYGCD_T_OPERANDS3, [t5] "+&r"(t[5])
+#define POLYGCD_INPUTS [b1] "r"(b1), [b0] "r"(b0), [k] "r"(&k), [zero] "r"(u64{0})
 
 // c = (b1 q1 + b0 q0) / 2^(64N) mod p in [0, 2p) (Terms = 2), or b1 q1 / 2^(64N):
 // the portable kernel's mont_product, reordered. For p < 2^(64N - 1) the sum
