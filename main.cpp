@@ -3,7 +3,9 @@
 // twice: first the library's monic GCD, then the unnormalised result of
 // euklid.
 #include "compare/compare.h"
+#include "compare/library_gcd.h"
 #include "euklid/euklid.h"
+#include "euklid/steps.h"
 #include "process/cli.h"
 #include "process/failure.h"
 #include "process/fdbuf.h"
@@ -20,6 +22,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -42,6 +45,10 @@ algorithm.
 
   --threads N  use at most N threads, 1 to 256 (1: one computation after
                the other); by default the processors this process may run on
+  --steps      after the two lines, show euklid's divisions, one identity
+               a line (dividend = quotient * divisor + remainder), each
+               starting with "# ", and how the two lines relate; the output
+               grows with the square of the degree
   --help       show this help
   --version    show the version, the NTL version and the euklid kernels
 
@@ -67,6 +74,7 @@ struct Input {
     int fd = 0;
     std::string name = "standard input";
     unsigned threads = 1;
+    bool steps = false; // --steps
 };
 
 // More threads than this would only queue for the cores.
@@ -90,6 +98,7 @@ Input input_from_arguments(int argc, char **argv) {
                                         ": " + text);
              input.threads = static_cast<unsigned>(n);
          }});
+    line.options.push_back({"--steps", false, [&](const std::string &) { input.steps = true; }});
     const std::vector<std::string> operands = parse_command_line(line, argc, argv);
     // More threads than processors to run them would only wait for each
     // other: --threads N is at most N.
@@ -148,22 +157,60 @@ void read_or_fail(ZZ_pX &x, FdReadBuffer &in, const std::string &name) {
         fail_reading(in, name, message(e));
 }
 
+// --steps: the two lines as without it, one after the other, then euklid's
+// divisions (euklid/steps.h) from a and b, the inputs as the library holds
+// them. Where euklid meets a leading coefficient without inverse, its line is
+// not written: the divisions up to it are, and then the error ends the run.
+template <class Poly>
+void compare_showing_steps(const std::function<Poly()> &library,
+                           const std::function<bool(Poly &)> &try_euklid_into, const ZZ_pX &a,
+                           const ZZ_pX &b) {
+    print_or_fail(library());
+    Poly e;
+    const bool ok = try_euklid_into(e);
+    if (ok)
+        print_or_fail(e);
+    without_progress([&] {
+        write_steps(std::cout, a, b);
+        flush_or_fail(std::cout);
+    });
+    if (!ok)
+        ArithmeticError("ZZ_p: division by non-invertible element");
+}
+
 // Below 2^63 every residue is a word: the input is read into words, and
 // both lines are computed on them (compare/compare.h).
-void compare_on_words(FdReadBuffer &in, const std::string &name, std::uint64_t p,
-                      unsigned threads) {
+void compare_on_words(FdReadBuffer &in, const Input &source, std::uint64_t p) {
     WordPoly a, b;
-    read_or_fail(a, in, name, p);
-    read_or_fail(b, in, name, p);
-    compare(std::move(a), std::move(b), p, threads, print_or_fail<WordPoly>, euklid_progress());
+    read_or_fail(a, in, source.name, p);
+    read_or_fail(b, in, source.name, p);
+    if (source.steps) {
+        const ZZ_pX big_a = to_ZZ_pX(a), big_b = to_ZZ_pX(b);
+        compare_showing_steps<WordPoly>([&] { return library_gcd(a, b, p); },
+                                        [&](WordPoly &e) {
+                                            return try_euklid(e, a, b, word_modulus(p),
+                                                              kernel_for_modulus(p),
+                                                              euklid_progress());
+                                        },
+                                        big_a, big_b);
+        return;
+    }
+    compare(std::move(a), std::move(b), p, source.threads, print_or_fail<WordPoly>,
+            euklid_progress());
 }
 
 // A wider modulus: the library's polynomials.
-void compare_on_library_polynomials(FdReadBuffer &in, const std::string &name, unsigned threads) {
+void compare_on_library_polynomials(FdReadBuffer &in, const Input &source) {
     ZZ_pX a, b;
-    read_or_fail(a, in, name);
-    read_or_fail(b, in, name);
-    compare(a, b, threads, print_or_fail<ZZ_pX>, euklid_progress());
+    read_or_fail(a, in, source.name);
+    read_or_fail(b, in, source.name);
+    if (source.steps) {
+        compare_showing_steps<ZZ_pX>(
+            [&] { return GCD(a, b); },
+            [&](ZZ_pX &e) { return try_euklid(e, a, b, euklid_progress()); }, a, b);
+        return;
+    }
+    compare(a, b, source.threads, print_or_fail<ZZ_pX>, euklid_progress());
 }
 
 } // namespace
@@ -182,8 +229,8 @@ int main(int argc, char **argv) {
         // The library checks the modulus, and holds it for a composite p.
         ZZ_p::init(p);
         if (fits_word(p))
-            compare_on_words(in, source.name, NTL::conv<unsigned long>(p), source.threads);
+            compare_on_words(in, source, NTL::conv<unsigned long>(p));
         else
-            compare_on_library_polynomials(in, source.name, source.threads);
+            compare_on_library_polynomials(in, source);
     });
 }
