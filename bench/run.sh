@@ -58,7 +58,7 @@ fi
 
 # Moduli wider than a word: euklid per kernel against FLINT and NTL, and
 # whole runs against the FLINT program at 127 and 255 bits.
-for family in MultiwordEuklidVsFlint MultiwordEuklidVsPlainGCD; do
+for family in MultiwordEuklidVsFlint MultiwordEuklidVsPlainGCD MultiwordKernelVsPortable; do
     "${pin[@]}" build/bench/polygcd_bench --benchmark_filter="^$family/" \
         --benchmark_out="$out/$family.csv" --benchmark_out_format=csv | tee "$out/$family.txt"
 done
