@@ -11,6 +11,7 @@
 #include "process/fdbuf.h"
 #include "process/progress.h"
 #include "process/team.h"
+#include "text/notation.h"
 #include "text/polytext.h"
 #include "word/wordpoly.h"
 
@@ -24,6 +25,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,11 @@ algorithm.
 
   --threads N  use at most N threads, 1 to 256 (1: one computation after
                the other); by default the processors this process may run on
+  --notation x, -x
+               the input and output as people write polynomials: three
+               lines, p (an integer or an expression such as 2^127 - 1),
+               then f and g (such as x^4 - 1 and 3*x^2 + 2x + 1); the
+               results highest degree first, x^2 + 3*x + 7
   --steps      after the two lines, show euklid's divisions, one identity
                a line (dividend = quotient * divisor + remainder), each
                starting with "# ", and how the two lines relate; the output
@@ -74,7 +81,8 @@ struct Input {
     int fd = 0;
     std::string name = "standard input";
     unsigned threads = 1;
-    bool steps = false; // --steps
+    bool steps = false;    // --steps
+    bool notation = false; // --notation x
 };
 
 // More threads than this would only queue for the cores.
@@ -99,6 +107,13 @@ Input input_from_arguments(int argc, char **argv) {
              input.threads = static_cast<unsigned>(n);
          }});
     line.options.push_back({"--steps", false, [&](const std::string &) { input.steps = true; }});
+    line.options.push_back({"--notation", true, [&](const std::string &text) {
+                                if (text != "x" && text != "brackets")
+                                    bad_argument(line, "--notation must be x or brackets: '" +
+                                                           text + "'");
+                                input.notation = text == "x";
+                            }});
+    line.options.push_back({"-x", false, [&](const std::string &) { input.notation = true; }});
     const std::vector<std::string> operands = parse_command_line(line, argc, argv);
     // More threads than processors to run them would only wait for each
     // other: --threads N is at most N.
@@ -141,11 +156,27 @@ EuklidStep euklid_progress() {
     };
 }
 
+// The variable of --notation x, or 0 for the bracketed form.
+char notation_variable = 0;
+
+void write_line(const WordPoly &x) {
+    if (notation_variable != 0)
+        write_notation(std::cout, to_ZZ_pX(x), notation_variable);
+    else
+        write(std::cout, x);
+}
+void write_line(const ZZ_pX &x) {
+    if (notation_variable != 0)
+        write_notation(std::cout, x, notation_variable);
+    else
+        write(std::cout, x);
+}
+
 // A result line, with the status line erased before it and never drawn
 // while it is being written.
 template <class Poly> void print_or_fail(const Poly &x) {
     without_progress([&] {
-        write(std::cout, x);
+        write_line(x);
         std::cout << '\n';
         flush_or_fail(std::cout);
     });
@@ -171,7 +202,7 @@ void compare_showing_steps(const std::function<Poly()> &library,
     if (ok)
         print_or_fail(e);
     without_progress([&] {
-        write_steps(std::cout, a, b);
+        write_steps(std::cout, a, b, notation_variable);
         flush_or_fail(std::cout);
     });
     if (!ok)
@@ -213,6 +244,64 @@ void compare_on_library_polynomials(FdReadBuffer &in, const Input &source) {
     compare(a, b, source.threads, print_or_fail<ZZ_pX>, euklid_progress());
 }
 
+// --notation x: three lines, the modulus, then f and g, read whole; anything
+// after them but white space is an error.
+void compare_in_notation(FdReadBuffer &in, const Input &source) {
+    std::string all(std::istreambuf_iterator<char>(&in), {});
+    if (in.error() != 0)
+        fail_reading(in, source.name, "");
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at <= all.size();) {
+        const std::size_t end = std::min(all.find('\n', at), all.size());
+        lines.push_back(all.substr(at, end - at));
+        at = end + 1;
+    }
+    lines.resize(std::max<std::size_t>(lines.size(), 3));
+    NotationError error;
+    ZZ p;
+    if (!read_integer_expression(p, lines[0], 1, error))
+        fail(message(error).c_str());
+    // The library checks the modulus, as for the bracketed form.
+    ZZ_p::init(p);
+    ZZ_pX f, g;
+    char variable = 0;
+    if (!read_notation(f, variable, lines[1], 2, error) ||
+        !read_notation(g, variable, lines[2], 3, error))
+        fail(message(error).c_str());
+    for (std::size_t i = 3; i < lines.size(); ++i) {
+        const std::size_t text = lines[i].find_first_not_of(" \t\v\f\r");
+        if (text != std::string::npos)
+            fail(message({static_cast<long>(i) + 1, static_cast<long>(text) + 1,
+                          "expected the end of the input"})
+                     .c_str());
+    }
+    notation_variable = variable != 0 ? variable : 'x';
+    if (fits_word(p)) {
+        WordPoly a = to_WordPoly(f), b = to_WordPoly(g);
+        const std::uint64_t word_p = NTL::conv<unsigned long>(p);
+        if (source.steps) {
+            compare_showing_steps<WordPoly>([&] { return library_gcd(a, b, word_p); },
+                                            [&](WordPoly &e) {
+                                                return try_euklid(e, a, b, word_modulus(word_p),
+                                                                  kernel_for_modulus(word_p),
+                                                                  euklid_progress());
+                                            },
+                                            f, g);
+            return;
+        }
+        compare(std::move(a), std::move(b), word_p, source.threads, print_or_fail<WordPoly>,
+                euklid_progress());
+        return;
+    }
+    if (source.steps) {
+        compare_showing_steps<ZZ_pX>(
+            [&] { return GCD(f, g); },
+            [&](ZZ_pX &e) { return try_euklid(e, f, g, euklid_progress()); }, f, g);
+        return;
+    }
+    compare(f, g, source.threads, print_or_fail<ZZ_pX>, euklid_progress());
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -223,6 +312,10 @@ int main(int argc, char **argv) {
     return run_program([&] {
         // The input, buffered and read by the readers in place.
         FdReadBuffer in(source.fd);
+        if (source.notation) {
+            compare_in_notation(in, source);
+            return;
+        }
         ZZ p;
         if (!read_modulus(p, in))
             fail_reading(in, source.name, "bad modulus input");

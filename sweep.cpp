@@ -11,6 +11,7 @@
 #include "sweep/mereni.h"
 #include "sweep/plot.h"
 #include "sweep/report.h"
+#include "text/notation.h"
 #include "text/polytext.h"
 
 #include <NTL/ZZ_p.h>
@@ -32,7 +33,8 @@ constexpr const char *usage =
 Times NTL's GCD of two random polynomials modulo P, for sizes MEZ1, MEZ1+KROK,
 ... up to MEZ2 (coefficients per polynomial), OPAK GCDs per size, and prints
 the table {{size,seconds}, ...} on standard output. Seconds are processor time.
-P is any integer from 2 up.
+P is any integer from 2 up, in decimal or as an integer expression of
+integers with ^, *, + and -, such as '2^127 - 1' (one argument).
 
 With no numbers: P 2147483647, sizes 100 to 2000 step 100, 5 repetitions.
 
@@ -84,16 +86,31 @@ long parse_long(const std::string &name, const std::string &text) {
     return v;
 }
 
-// P: an optional sign and decimal digits, of any length, read as polygcd
-// reads its modulus; the whole argument, without white space.
+// P: an integer, an optional sign and decimal digits of any length, read as
+// polygcd reads its modulus; or an integer expression such as 2^127 - 1
+// (text/notation.h), with white space between its tokens.
 ZZ parse_modulus(const std::string &text) {
-    std::stringbuf in(text);
     ZZ p;
-    const bool whole = !text.empty() && text.find_first_of(" \t\n\v\f\r") == std::string::npos &&
-                       read_modulus(p, in) && in.sgetc() == std::stringbuf::traits_type::eof();
-    if (!whole)
-        bad_argument("P is not an integer: '" + text + "'");
+    NotationError error;
+    if (!read_integer_expression(p, text, 1, error)) {
+        std::string detail;
+        if (text.find_first_of("^*") != std::string::npos)
+            detail = " (column " + std::to_string(error.column) + ": " + error.what + ")";
+        bad_argument("P is not an integer: '" + text + "'" + detail);
+    }
     return p;
+}
+
+// How a plot names P written as an expression: as written, its white space
+// made single blanks; empty for an integer, which the plot names itself.
+std::string expression_label(const std::string &text) {
+    if (text.find_first_of("^*") == std::string::npos)
+        return {};
+    std::string label;
+    std::istringstream words(text);
+    for (std::string word; words >> word;)
+        label += (label.empty() ? "" : " ") + word;
+    return label;
 }
 
 std::string decimal(const ZZ &x) {
@@ -108,6 +125,7 @@ struct Arguments {
     bool seeded = false;
     long seed = 0;
     std::string plot_file;
+    std::string p_label; // P as an expression, for the plot
     bool compare = false, csv = false, log = false, fit = false;
 };
 
@@ -143,6 +161,7 @@ Arguments parse_arguments(int argc, char **argv) {
                      std::to_string(numbers.size()) + " numbers");
     if (numbers.size() == 5) {
         args.p = parse_modulus(numbers[0]);
+        args.p_label = expression_label(numbers[0]);
         args.mez1 = parse_long("MEZ1", numbers[1]);
         args.mez2 = parse_long("MEZ2", numbers[2]);
         args.krok = parse_long("KROK", numbers[3]);
@@ -230,7 +249,7 @@ int main(int argc, char **argv) {
 
         if (!args.plot_file.empty()) {
             const Figure figure = sweep_figure(args.p, args.opak, args.compare, args.log,
-                                               computations, rows, fits, overtaking);
+                                               computations, rows, fits, overtaking, args.p_label);
             const std::string error = plot(figure, args.plot_file);
             if (!error.empty())
                 fail(("polygcd-sweep: " + printable_text(error)).c_str());

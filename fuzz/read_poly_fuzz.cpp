@@ -3,8 +3,11 @@
 // the text. Any text must give either a well-formed polynomial, read up to
 // and including its "]", or one of the reader's two errors; under a
 // word-size modulus, reading into words (as polygcd does) must agree. The
-// whole input is also read as a modulus, against a stream's reading of a long.
+// whole input is also read as a modulus, against a stream's reading of a long,
+// and in ordinary notation (--notation x): as an integer expression, and as a
+// polynomial that must read back from what is written of it.
 #include "support/membuf.h"
+#include "text/notation.h"
 #include "text/polytext.h"
 
 #include <NTL/ZZ_pX.h>
@@ -56,6 +59,29 @@ void check_modulus_reader(const char *text, std::size_t length) {
         check(NumBits(p) >= 63 && (p > 0 || p < -power2_ZZ(63)));
 }
 
+// The readers of ordinary notation: an error has a position inside the
+// line (or just past it); a polynomial read is normalised and reads back
+// from what is written of it, with the same variable.
+void check_notation_readers(const std::string &line) {
+    NotationError error;
+    ZZ value;
+    if (!read_integer_expression(value, line, 1, error))
+        check(error.line == 1 && error.column >= 1 &&
+              error.column <= static_cast<long>(line.size()) + 1 && !error.what.empty());
+    ZZ_pX x;
+    char variable = 0;
+    if (!read_notation(x, variable, line, 2, error)) {
+        check(error.line == 2 && error.column >= 1 &&
+              error.column <= static_cast<long>(line.size()) + 1);
+        return;
+    }
+    check(IsZero(x) || !IsZero(LeadCoeff(x)));
+    const char written_variable = variable != 0 ? variable : 'x';
+    ZZ_pX y;
+    char again = written_variable;
+    check(read_notation(y, again, notation_text(x, written_variable), 3, error) && y == x);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
@@ -65,6 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     moduli()[data[0] % moduli().size()].restore();
     const char *text = reinterpret_cast<const char *>(data + 1);
     const std::size_t length = size - 1;
+    const std::string line(text, length);
+    if (line.find('\n') == std::string::npos)
+        check_notation_readers(line);
 
     MemoryBuffer buf(text, length);
     ZZ_pX x;

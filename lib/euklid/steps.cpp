@@ -1,11 +1,34 @@
 #include "euklid/steps.h"
+#include "text/notation.h"
 #include "text/polytext.h"
 
 using namespace NTL;
 
 namespace polygcd {
 
-bool write_steps(std::ostream &out, ZZ_pX a, ZZ_pX b) {
+namespace {
+
+// x in the bracketed form, or in ordinary notation with variable; a factor
+// of several terms there in parentheses.
+void write_poly(std::ostream &out, const ZZ_pX &x, char variable, bool factor = false) {
+    if (variable == 0) {
+        write(out, x);
+        return;
+    }
+    long terms = 0;
+    for (long i = 0; i <= deg(x); ++i)
+        terms += IsZero(x.rep[i]) ? 0 : 1;
+    const bool parentheses = factor && terms > 1;
+    if (parentheses)
+        out << '(';
+    write_notation(out, x, variable);
+    if (parentheses)
+        out << ')';
+}
+
+} // namespace
+
+bool write_steps(std::ostream &out, ZZ_pX a, ZZ_pX b, char variable) {
     if (IsZero(a) && IsZero(b)) {
         out << "# both inputs are zero, so there is no division: both results are zero\n";
         return true;
@@ -24,20 +47,20 @@ bool write_steps(std::ostream &out, ZZ_pX a, ZZ_pX b) {
     while (!IsZero(b)) {
         if (InvModStatus(inverse, rep(LeadCoeff(b)), ZZ_p::modulus()) != 0) {
             out << "# ";
-            write(out, b);
+            write_poly(out, b, variable);
             out << ": its leading coefficient " << LeadCoeff(b) << " has no inverse modulo "
                 << ZZ_p::modulus() << "\n";
             return false;
         }
         DivRem(q, r, a, b);
         out << "# ";
-        write(out, a);
+        write_poly(out, a, variable);
         out << " = ";
-        write(out, q);
+        write_poly(out, q, variable, true);
         out << " * ";
-        write(out, b);
+        write_poly(out, b, variable, true);
         out << " + ";
-        write(out, r);
+        write_poly(out, r, variable);
         out << "\n";
         swap(a, b);
         swap(b, r);

@@ -22,6 +22,9 @@ namespace polygcd {
 // and the result is false. The divisions are NTL's, on its polynomials, at
 // every width of p: the same identities as euklid's on words or multi-word
 // residues, whose remainders are the same polynomials.
-bool write_steps(std::ostream &out, NTL::ZZ_pX a, NTL::ZZ_pX b);
+// With a variable, the polynomials are written in ordinary notation
+// (text/notation.h), a quotient or divisor of several terms in parentheses:
+//     # x^2 + 2*x + 1 = (x + 1) * (x + 1) + 0
+bool write_steps(std::ostream &out, NTL::ZZ_pX a, NTL::ZZ_pX b, char variable = 0);
 
 } // namespace polygcd

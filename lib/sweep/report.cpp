@@ -110,10 +110,11 @@ std::string legend(const std::string &name, const ZZ &p) {
 
 Figure sweep_figure(const ZZ &p, long opak, bool compare, bool log,
                     const std::vector<Computation> &computations, const std::vector<SweepRow> &rows,
-                    const std::vector<Fit> &fits, const Crossover &overtaking) {
+                    const std::vector<Fit> &fits, const Crossover &overtaking,
+                    const std::string &label) {
     Figure figure;
     const std::string runs = std::to_string(opak) + (opak == 1 ? " run" : " runs");
-    const std::string modulus = modulus_text(p);
+    const std::string modulus = label.empty() ? modulus_text(p) : label;
     figure.title = compare ? "polygcd's GCDs modulo " + modulus + ", " + runs + " of each per size"
                            : "NTL GCD modulo " + modulus + ", " + runs + " per size";
     figure.ylabel = opak == 1 ? "seconds" : "seconds for " + runs;

@@ -33,8 +33,11 @@ std::string legend(const std::string &name, const NTL::ZZ &p);
 // polygcd's three) with their rows: each row's total over its runs, and
 // when fitted (fits not empty), the spreads of single runs as error bars and
 // the fitted curves, scaled to the totals, and overtaking's size marked.
+// The title names p as modulus_text does, or as label says when given (the
+// expression P was written as).
 Figure sweep_figure(const NTL::ZZ &p, long opak, bool compare, bool log,
                     const std::vector<Computation> &computations, const std::vector<SweepRow> &rows,
-                    const std::vector<Fit> &fits, const Crossover &overtaking);
+                    const std::vector<Fit> &fits, const Crossover &overtaking,
+                    const std::string &label = {});
 
 } // namespace polygcd

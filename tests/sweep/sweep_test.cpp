@@ -299,6 +299,11 @@ TEST(SweepFigure, TheTitleFitsAtEveryModulus) {
             EXPECT_EQ(f.ylabel, "seconds for 1000000 runs"); // the totals the curves show
         }
     }
+    // P written as an expression names itself.
+    const ZZ p256 = power2_ZZ(256) - power2_ZZ(224) + power2_ZZ(192) + power2_ZZ(96) - 1;
+    const std::string label = "2^256 - 2^224 + 2^192 + 2^96 - 1";
+    const Figure f = sweep_figure(p256, 1, false, false, {}, {}, {}, {}, label);
+    EXPECT_NE(f.title.find(" modulo " + label + ", "), std::string::npos) << f.title;
 }
 
 TEST(Sweep, PrintsTheTableForItsArguments) {

@@ -1,0 +1,51 @@
+// Polynomials and moduli as people write them, "x^4 - 1" and "2^127 - 1":
+// polygcd's second form of input and output (--notation x), beside the
+// library's bracketed one (polytext.h).
+#pragma once
+
+#include <NTL/ZZ_pX.h>
+
+#include <ostream>
+#include <string>
+
+namespace polygcd {
+
+// Where and why a text could not be read: "line 2, column 5: expected a
+// term". Lines and columns count from 1, columns in bytes.
+struct NotationError {
+    long line = 0, column = 0;
+    std::string what;
+};
+std::string message(const NotationError &e);
+
+// The exponents and sizes a text may ask for: a power of the variable at
+// most max_power, an integer of at most max_integer_bits bits.
+constexpr long max_power = 1L << 24;
+constexpr long max_integer_bits = 1L << 26;
+
+// Reads an integer expression of one line: integers joined by ^, * and the
+// binary + and -, with an optional sign first and white space anywhere
+// between tokens, as in 2^256 - 2^224 + 2^192 + 2^96 - 1. ^ binds tightest
+// (right to left), then *, then + and -. Decimal integers of any length are
+// converted by GMP and powers by repeated squaring, so the time is near
+// linear in the size of the result. line is the line's number, for errors.
+bool read_integer_expression(NTL::ZZ &value, const std::string &text, long line,
+                             NotationError &error);
+
+// Reads a polynomial of one line under the library's current modulus: a sum
+// of terms, each an optional sign, an optional integer coefficient (an
+// optional * after it) and an optional power of the variable: 3*x^2, 3x^2,
+// -x, x, 7, in any order, like terms added; 0 is the zero polynomial.
+// Coefficients of any length are reduced modulo p. variable is the letter
+// of the variable: 0 on entry when it is not yet known, and then the letter
+// the text uses; a text with another letter is an error.
+bool read_notation(NTL::ZZ_pX &x, char &variable, const std::string &text, long line,
+                   NotationError &error);
+
+// Writes x highest degree first, coefficients in 0..p-1, a coefficient 1
+// left out, * between a coefficient and its power, x for x^1:
+// "x^2 + 3*x + 7"; zero as "0".
+void write_notation(std::ostream &out, const NTL::ZZ_pX &x, char variable);
+std::string notation_text(const NTL::ZZ_pX &x, char variable);
+
+} // namespace polygcd
