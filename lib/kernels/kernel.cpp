@@ -5,6 +5,9 @@
 #include <NTL/tools.h>
 
 #include <algorithm>
+#if defined(POLYGCD_X86_KERNELS)
+#include <cpuid.h>
+#endif
 #include <cstdlib>
 
 namespace polygcd {
@@ -24,6 +27,18 @@ bool runnable(const Kernel &k) {
 #endif
     return &k == &scalar_kernel;
 }
+
+#if defined(POLYGCD_X86_KERNELS)
+// BMI2 and ADX, as cpuid's leaf 7 reports them (bits 8 and 19 of ebx): not
+// every compiler's __builtin_cpu_supports knows ADX. They are instructions
+// on the general registers, which the system always saves.
+bool has_bmi2_and_adx() {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (__get_cpuid_count(7, 0, &a, &b, &c, &d) == 0)
+        return false;
+    return ((b >> 8) & 1U) != 0 && ((b >> 19) & 1U) != 0;
+}
+#endif
 
 // The fastest runnable kernel exact for p < 2^bits.
 const Kernel &fastest(int bits) { return fastest_for(bits, runnable_kernels()); }
@@ -147,8 +162,7 @@ std::vector<const MultiwordKernel *> runnable_multiword_kernels() {
 #if defined(POLYGCD_X86_KERNELS)
         if (k == &ifma_multiword_kernel && !runnable(ifma_kernel))
             continue;
-        if (k == &adx_multiword_kernel &&
-            !(__builtin_cpu_supports("bmi2") && __builtin_cpu_supports("adx")))
+        if (k == &adx_multiword_kernel && !has_bmi2_and_adx())
             continue;
 #endif
         kernels.push_back(k);
