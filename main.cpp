@@ -209,12 +209,9 @@ void compare_showing_steps(const std::function<Poly()> &library,
         ArithmeticError("ZZ_p: division by non-invertible element");
 }
 
-// Below 2^63 every residue is a word: the input is read into words, and
-// both lines are computed on them (compare/compare.h).
-void compare_on_words(FdReadBuffer &in, const Input &source, std::uint64_t p) {
-    WordPoly a, b;
-    read_or_fail(a, in, source.name, p);
-    read_or_fail(b, in, source.name, p);
+// Below 2^63 every residue is a word: both lines are computed on words
+// (compare/compare.h).
+void run_on_words(WordPoly a, WordPoly b, std::uint64_t p, const Input &source) {
     if (source.steps) {
         const ZZ_pX big_a = to_ZZ_pX(a), big_b = to_ZZ_pX(b);
         compare_showing_steps<WordPoly>([&] { return library_gcd(a, b, p); },
@@ -231,10 +228,7 @@ void compare_on_words(FdReadBuffer &in, const Input &source, std::uint64_t p) {
 }
 
 // A wider modulus: the library's polynomials.
-void compare_on_library_polynomials(FdReadBuffer &in, const Input &source) {
-    ZZ_pX a, b;
-    read_or_fail(a, in, source.name);
-    read_or_fail(b, in, source.name);
+void run_on_library_polynomials(const ZZ_pX &a, const ZZ_pX &b, const Input &source) {
     if (source.steps) {
         compare_showing_steps<ZZ_pX>(
             [&] { return GCD(a, b); },
@@ -242,6 +236,22 @@ void compare_on_library_polynomials(FdReadBuffer &in, const Input &source) {
         return;
     }
     compare(a, b, source.threads, print_or_fail<ZZ_pX>, euklid_progress());
+}
+
+// The bracketed form, read into words below 2^63.
+void compare_bracketed(FdReadBuffer &in, const Input &source, const ZZ &p) {
+    if (fits_word(p)) {
+        const std::uint64_t word_p = NTL::conv<unsigned long>(p);
+        WordPoly a, b;
+        read_or_fail(a, in, source.name, word_p);
+        read_or_fail(b, in, source.name, word_p);
+        run_on_words(std::move(a), std::move(b), word_p, source);
+        return;
+    }
+    ZZ_pX a, b;
+    read_or_fail(a, in, source.name);
+    read_or_fail(b, in, source.name);
+    run_on_library_polynomials(a, b, source);
 }
 
 // --notation x: three lines, the modulus, then f and g, read whole; anything
@@ -276,30 +286,10 @@ void compare_in_notation(FdReadBuffer &in, const Input &source) {
                      .c_str());
     }
     notation_variable = variable != 0 ? variable : 'x';
-    if (fits_word(p)) {
-        WordPoly a = to_WordPoly(f), b = to_WordPoly(g);
-        const std::uint64_t word_p = NTL::conv<unsigned long>(p);
-        if (source.steps) {
-            compare_showing_steps<WordPoly>([&] { return library_gcd(a, b, word_p); },
-                                            [&](WordPoly &e) {
-                                                return try_euklid(e, a, b, word_modulus(word_p),
-                                                                  kernel_for_modulus(word_p),
-                                                                  euklid_progress());
-                                            },
-                                            f, g);
-            return;
-        }
-        compare(std::move(a), std::move(b), word_p, source.threads, print_or_fail<WordPoly>,
-                euklid_progress());
-        return;
-    }
-    if (source.steps) {
-        compare_showing_steps<ZZ_pX>(
-            [&] { return GCD(f, g); },
-            [&](ZZ_pX &e) { return try_euklid(e, f, g, euklid_progress()); }, f, g);
-        return;
-    }
-    compare(f, g, source.threads, print_or_fail<ZZ_pX>, euklid_progress());
+    if (fits_word(p))
+        run_on_words(to_WordPoly(f), to_WordPoly(g), NTL::conv<unsigned long>(p), source);
+    else
+        run_on_library_polynomials(f, g, source);
 }
 
 } // namespace
@@ -321,9 +311,6 @@ int main(int argc, char **argv) {
             fail_reading(in, source.name, "bad modulus input");
         // The library checks the modulus, and holds it for a composite p.
         ZZ_p::init(p);
-        if (fits_word(p))
-            compare_on_words(in, source, NTL::conv<unsigned long>(p));
-        else
-            compare_on_library_polynomials(in, source);
+        compare_bracketed(in, source, p);
     });
 }
