@@ -29,6 +29,24 @@ std::uint64_t barrett_multiplier(std::uint64_t p) {
     return last_m;
 }
 
+// What Montgomery's reduction modulo an odd p needs, kept from the last row
+// as the Barrett multiplier is: -p^-1 mod 2^64 and 2^64 mod p.
+struct Montgomery {
+    std::uint64_t p = 0, neg_inv = 0, r_mod_p = 0;
+};
+const Montgomery &montgomery(std::uint64_t p) {
+    thread_local Montgomery last;
+    if (p != last.p) {
+        // Newton's iteration doubles the correct low bits of p^-1 each time,
+        // from the 3 bits p itself has right (p p = 1 mod 8 for odd p).
+        std::uint64_t inv = p;
+        for (int i = 0; i < 5; ++i)
+            inv *= 2 - p * inv;
+        last = {p, 0 - inv, static_cast<std::uint64_t>((uint128{1} << 64) % p)};
+    }
+    return last;
+}
+
 // The residues of a row, with the steps of the inverse every second one, so
 // that the row's products between them hide the step's division.
 template <class Residue>
@@ -55,6 +73,23 @@ void submul2(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0,
             const std::uint64_t s = r[i] + n1 * b1[i] + n0 * b0[i];
             const auto estimate = static_cast<std::uint64_t>((static_cast<uint128>(s) * m) >> 64);
             r[i] = reduce_once(s - estimate * p, p);
+        });
+        return;
+    }
+    if (p % 2 == 1) {
+        // Montgomery's way, with multipliers q 2^64 mod p (from Shoup's, by
+        // the row's q): q1' b1 + q0' b0 < 2p^2 and one reduction of it, which
+        // is q1 b1 + q0 b0 mod p in [0, 2p). Two full products and one
+        // reduction a residue, where Shoup's way takes two reductions.
+        const Montgomery &m = montgomery(p);
+        const std::uint64_t n1 = mul_shoup(m.r_mod_p, q1, q1s, p),
+                            n0 = mul_shoup(m.r_mod_p, q0, q0s, p);
+        rows_with_steps(n, inverse, [&](std::size_t i) {
+            const uint128 t = static_cast<uint128>(n1) * b1[i] + static_cast<uint128>(n0) * b0[i];
+            const std::uint64_t k = static_cast<std::uint64_t>(t) * m.neg_inv;
+            // t + k p is 0 in its low word; p < 2^63 keeps the sum below 2^128.
+            const auto u = static_cast<std::uint64_t>((t + static_cast<uint128>(k) * p) >> 64);
+            r[i] = sub_mod(r[i], reduce_once(u, p), p);
         });
         return;
     }

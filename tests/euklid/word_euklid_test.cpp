@@ -253,6 +253,7 @@ TEST(Kernels, RowsTakingStepsOfAnInverseAreTheRowsWithout) {
     std::vector<std::uint64_t> moduli = boundary_primes();
     moduli.push_back(2147483647UL * 3);             // composite: some have no inverse
     moduli.push_back((std::uint64_t{1} << 62) + 3); // composite, above 2^32
+    moduli.push_back((std::uint64_t{1} << 40) + 2); // even: no Montgomery form
     for (const Kernel *k : testable_kernels())
         for (std::uint64_t p : moduli) {
             if (64 - __builtin_clzll(p) > k->max_modulus_bits)
