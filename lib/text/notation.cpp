@@ -67,16 +67,27 @@ bool power(ZZ &x, const ZZ &base, const ZZ &exponent, Cursor &c, std::size_t whe
     return true;
 }
 
-// factor := integer ('^' factor)?   (right to left)
+// factor := integer ('^' integer)*, evaluated from the right: 2^3^2 is 2^9.
+// The chain is read whole first, so that a long one takes no deep recursion.
 bool factor(ZZ &x, Cursor &c) {
-    if (!c.integer(x))
+    std::vector<ZZ> chain(1);
+    std::vector<std::size_t> carets;
+    if (!c.integer(chain.back()))
         return false;
-    if (c.peek() != '^')
-        return true;
-    const std::size_t where = c.at;
-    ++c.at;
-    ZZ exponent;
-    return factor(exponent, c) && power(x, x, exponent, c, where);
+    while (c.peek() == '^') {
+        carets.push_back(c.at++);
+        chain.emplace_back();
+        if (!c.integer(chain.back()))
+            return false;
+    }
+    ZZ value = chain.back(), raised;
+    for (std::size_t k = carets.size(); k-- > 0;) {
+        if (!power(raised, chain[k], value, c, carets[k]))
+            return false;
+        swap(value, raised);
+    }
+    x = value;
+    return true;
 }
 
 // product := factor ('*' factor)*

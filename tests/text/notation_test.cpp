@@ -50,6 +50,19 @@ TEST(IntegerExpression, IsEvaluatedExactly) {
     }
 }
 
+// A chain of powers of any length, without a recursion as deep as it.
+TEST(IntegerExpression, ALongChainOfPowers) {
+    std::string chain = "3";
+    for (int i = 0; i < 200000; ++i)
+        chain += "^1";
+    ZZ value;
+    NotationError error;
+    ASSERT_TRUE(read_integer_expression(value, chain + "^2", 1, error)) << error.what;
+    EXPECT_EQ(value, 3);
+    ASSERT_TRUE(read_integer_expression(value, "2^" + chain, 1, error)) << error.what;
+    EXPECT_EQ(value, 8);
+}
+
 TEST(IntegerExpression, ErrorsSayWhatAndWhere) {
     const struct {
         const char *text, *message;
