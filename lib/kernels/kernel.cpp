@@ -154,8 +154,9 @@ const std::vector<const MultiwordKernel *> &built_multiword_kernels() {
     return kernels;
 }
 
-// Built portable first, fastest last: IFMA's 52-bit columns beat the two
-// carry chains of ADX, which beat the portable one, at every width.
+// Built portable first, fastest last: IFMA's 52-bit columns beat the others
+// at every width; ADX's two carry chains are as fast as the portable one at
+// two limbs and faster at four (above four it runs the portable rows).
 std::vector<const MultiwordKernel *> runnable_multiword_kernels() {
     std::vector<const MultiwordKernel *> kernels;
     for (const MultiwordKernel *k : built_multiword_kernels()) {
