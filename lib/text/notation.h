@@ -19,8 +19,11 @@ struct NotationError {
 std::string message(const NotationError &e);
 
 // The exponents and sizes a text may ask for: a power of the variable at
-// most max_power, an integer of at most max_integer_bits bits.
-constexpr long max_power = 1L << 24;
+// most max_power, an integer of at most max_integer_bits bits: a short text
+// could otherwise ask for more memory than the machine has (the library
+// keeps room for a residue in every coefficient, over a hundred bytes each
+// for a modulus of a few words).
+constexpr long max_power = 1L << 20;
 constexpr long max_integer_bits = 1L << 26;
 
 // Reads an integer expression of one line: integers joined by ^, * and the

@@ -135,7 +135,7 @@ TEST(Notation, ErrorsSayWhatAndWhere) {
         {"x y", 0, "line 2, column 3: expected + or -"},
         {"2x + 3y", 'x', "line 2, column 7: expected the variable x"},
         {"y", 'x', "line 2, column 1: expected the variable x"},
-        {"x^16777217", 0, "line 2, column 3: the power is too large (at most 16777216)"},
+        {"x^1048577", 0, "line 2, column 3: the power is too large (at most 1048576)"},
         {"[1 2]", 0, "line 2, column 1: expected a term"},
         {"x**2", 0, "line 2, column 2: expected + or -"},
     };
