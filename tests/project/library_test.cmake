@@ -8,13 +8,7 @@ cmake_minimum_required(VERSION 3.22)
 file(REMOVE_RECURSE "${SCRATCH}")
 set(prefix "${SCRATCH}/prefix")
 
-function(run)
-    execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-    if(NOT rc EQUAL 0)
-        message(FATAL_ERROR "${ARGN}: status ${rc}\n${out}\n${err}")
-    endif()
-    set(out "${out}" PARENT_SCOPE)
-endfunction()
+include("${CMAKE_CURRENT_LIST_DIR}/run.cmake")
 
 run("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}")
 file(GLOB_RECURSE library "${prefix}/*/libpolygcd.so.1")
@@ -67,14 +61,7 @@ foreach(example euklid euklid_word mereni)
 endforeach()
 
 # And the first once more with pkg-config and the compiler alone.
-set(ENV{PKG_CONFIG_PATH} "${libdir}/pkgconfig")
-run(pkg-config --cflags --libs polygcd)
-string(STRIP "${out}" pc_flags)
-separate_arguments(pc_flags UNIX_COMMAND "${pc_flags}")
-separate_arguments(extra UNIX_COMMAND "${FLAGS}")
-run("${CXX}" ${extra} "${SOURCE_DIR}/examples/euklid/euklid.cpp" ${pc_flags}
-    -o "${SCRATCH}/euklid_pkg_config")
-set(ENV{LD_LIBRARY_PATH} "${libdir}")
+build_caller_with_pkg_config("${libdir}/pkgconfig" "${SCRATCH}/euklid_pkg_config")
 
 # Seeded coefficients, as a list of the bracketed form: n of them below 1000.
 function(coefficients result n seed)
