@@ -1,6 +1,7 @@
 // polygcd --notation x through the program: the same results as the
 // bracketed form at every width, written as people write them, and errors
 // with their position.
+#include "support/lines.h"
 #include "support/run_process.h"
 #include "text/notation.h"
 
@@ -15,14 +16,6 @@ using namespace NTL;
 using namespace polygcd;
 
 namespace {
-
-std::vector<std::string> lines(const std::string &out) {
-    std::vector<std::string> all;
-    std::istringstream s(out);
-    for (std::string line; std::getline(s, line);)
-        all.push_back(line);
-    return all;
-}
 
 TEST(CliNotation, TheWorkedExample) {
     for (const std::vector<std::string> &args :

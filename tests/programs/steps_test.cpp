@@ -1,5 +1,6 @@
 // polygcd --steps: the two lines unchanged, then euklid's divisions as
 // identities, checked here by multiplying them back, at every width.
+#include "support/lines.h"
 #include "support/run_process.h"
 
 #include <NTL/ZZ_pX.h>
@@ -86,15 +87,6 @@ std::string text(const ZZ_pX &x) {
     std::ostringstream s;
     s << x;
     return s.str();
-}
-
-// The lines of out, without their newlines.
-std::vector<std::string> lines(const std::string &out) {
-    std::vector<std::string> all;
-    std::istringstream s(out);
-    for (std::string line; std::getline(s, line);)
-        all.push_back(line);
-    return all;
 }
 
 // Random pairs at every width (words, multi-word residues, the big-integer
