@@ -279,9 +279,11 @@ void compare_in_notation(FdReadBuffer &in, const Input &source) {
         !read_notation(g, variable, lines[2], 3, error))
         fail(message(error).c_str());
     for (std::size_t i = 3; i < lines.size(); ++i) {
-        const std::size_t text = lines[i].find_first_not_of(" \t\v\f\r");
-        if (text != std::string::npos)
-            fail(message({static_cast<long>(i) + 1, static_cast<long>(text) + 1,
+        const auto text = std::find_if_not(lines[i].begin(), lines[i].end(), [](char c) {
+            return is_space(static_cast<unsigned char>(c));
+        });
+        if (text != lines[i].end())
+            fail(message({static_cast<long>(i) + 1, text - lines[i].begin() + 1,
                           "expected the end of the input"})
                      .c_str());
     }

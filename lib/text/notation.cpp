@@ -1,7 +1,6 @@
 #include "text/notation.h"
 #include "text/polytext.h"
 
-#include <cstring>
 #include <sstream>
 #include <vector>
 
@@ -18,10 +17,9 @@ struct Cursor {
     NotationError &error;
     std::size_t at = 0;
 
-    // White space as the bracketed form counts it, in the C locale.
+    // White space as the bracketed form counts it.
     void skip_space() {
-        while (at < text.size() && std::strchr(" \t\n\v\f\r", text[at]) != nullptr &&
-               text[at] != '\0')
+        while (at < text.size() && is_space(static_cast<unsigned char>(text[at])))
             ++at;
     }
     int peek() {

@@ -14,14 +14,13 @@ using namespace NTL;
 
 namespace polygcd {
 
-namespace {
-
-using traits = std::streambuf::traits_type;
-
-// White space as isspace sees it in the C locale; no byte outside ASCII.
 bool is_space(int c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
+
+namespace {
+
+using traits = std::streambuf::traits_type;
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 

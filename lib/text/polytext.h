@@ -21,6 +21,9 @@ enum class ReadError { none, bad_vector, bad_zz };
 // The one-line message for an error: "bad vector input" or "bad ZZ input".
 const char *message(ReadError e);
 
+// White space as isspace sees it in the C locale; no byte outside ASCII.
+bool is_space(int c);
+
 // Reads the modulus at in as a stream reads a long, but of any length:
 // optional white space, an optional "+" or "-", then decimal digits, up to
 // the first byte that is not one, which stays in the buffer. Returns false,
