@@ -87,27 +87,11 @@ template <int N> struct RowConstants { u64 q1[N], q0[N], p[N], neg_inv; };
 // The operands every step names: the window's registers, two scratch
 // registers, the coefficients' limbs, the row's constants and a zero.
 #define POLYGCD_T_OPERANDS2                                                                        \
-    [t0] "+&r"(t[0]), [t1] "+&r"(t[1]), [t2] "+&r"(t[2]), [t3] "+&r"(t[3]), [lo] "=&r"(lo),        \
+    [t0] "+&r"(t[0]), [t1] "+&r"(t[1]), [t2] "+&r"(t[2]), [t3] "+&r"(t[3]), [lo] "=&r"(lo),            \
         [hi] "=&r"(hi)
 #define POLYGCD_T_OPERANDS3 POLYGCD_T_OPERANDS2, [t4] "+&r"(t[4])
 #define POLYGCD_T_OPERANDS4 POLYGCD_T_OPERANDS3, [t5] "+&r"(t[5])
 #define POLYGCD_INPUTS [b1] "r"(b1), [b0] "r"(b0), [k] "r"(&k), [zero] "r"(u64{0})
-
-// The N steps of a residue, the window moving up one limb after each; terms
-// is 1 or 2, as a template's Terms.
-#define POLYGCD_STEPS2(terms)                                                                      \
-    POLYGCD_STEP2(terms, "0", "t0", "t1", "t2", "t3")                                              \
-    POLYGCD_STEP2(terms, "8", "t1", "t2", "t3", "t0")
-#define POLYGCD_STEPS3(terms)                                                                      \
-    POLYGCD_STEP3(terms, "0", "t0", "t1", "t2", "t3", "t4")                                        \
-    POLYGCD_STEP3(terms, "8", "t1", "t2", "t3", "t4", "t0")                                        \
-    POLYGCD_STEP3(terms, "16", "t2", "t3", "t4", "t0", "t1")
-#define POLYGCD_STEPS4(terms)                                                                      \
-    POLYGCD_STEP4(terms, "0", "t0", "t1", "t2", "t3", "t4", "t5")                                  \
-    POLYGCD_STEP4(terms, "8", "t1", "t2", "t3", "t4", "t5", "t0")                                  \
-    POLYGCD_STEP4(terms, "16", "t2", "t3", "t4", "t5", "t0", "t1")                                 \
-    POLYGCD_STEP4(terms, "24", "t3", "t4", "t5", "t0", "t1", "t2")
-#define POLYGCD_ASM(steps, operands) __asm__(steps:operands:POLYGCD_INPUTS : "rdx", "cc", "memory")
 
 // c = (b1 q1 + b0 q0) / 2^(64N) mod p in [0, 2p) (Terms = 2), or b1 q1 / 2^(64N):
 // the portable kernel's mont_product, reordered. For p < 2^(64N - 1) the sum
@@ -118,25 +102,49 @@ inline void mont_product(u64 *c, const u64 *b1, const u64 *b0, const RowConstant
     u64 lo = 0, hi = 0;
     if constexpr (N == 2) {
         if constexpr (Terms == 2)
-            POLYGCD_ASM(POLYGCD_STEPS2(2), POLYGCD_T_OPERANDS2);
+            __asm__(POLYGCD_STEP2(2, "0", "t0", "t1", "t2", "t3")
+                        POLYGCD_STEP2(2, "8", "t1", "t2", "t3", "t0")
+                    : POLYGCD_T_OPERANDS2:POLYGCD_INPUTS
+                    : "rdx", "cc", "memory");
         else
-            POLYGCD_ASM(POLYGCD_STEPS2(1), POLYGCD_T_OPERANDS2);
+            __asm__(POLYGCD_STEP2(1, "0", "t0", "t1", "t2", "t3")
+                        POLYGCD_STEP2(1, "8", "t1", "t2", "t3", "t0")
+                    : POLYGCD_T_OPERANDS2:POLYGCD_INPUTS
+                    : "rdx", "cc", "memory");
         c[0] = t[2];
         c[1] = t[3];
     } else if constexpr (N == 3) {
         if constexpr (Terms == 2)
-            POLYGCD_ASM(POLYGCD_STEPS3(2), POLYGCD_T_OPERANDS3);
+            __asm__(POLYGCD_STEP3(2, "0", "t0", "t1", "t2", "t3", "t4")
+                        POLYGCD_STEP3(2, "8", "t1", "t2", "t3", "t4", "t0")
+                            POLYGCD_STEP3(2, "16", "t2", "t3", "t4", "t0", "t1")
+                    : POLYGCD_T_OPERANDS3:POLYGCD_INPUTS
+                    : "rdx", "cc", "memory");
         else
-            POLYGCD_ASM(POLYGCD_STEPS3(1), POLYGCD_T_OPERANDS3);
+            __asm__(POLYGCD_STEP3(1, "0", "t0", "t1", "t2", "t3", "t4")
+                        POLYGCD_STEP3(1, "8", "t1", "t2", "t3", "t4", "t0")
+                            POLYGCD_STEP3(1, "16", "t2", "t3", "t4", "t0", "t1")
+                    : POLYGCD_T_OPERANDS3:POLYGCD_INPUTS
+                    : "rdx", "cc", "memory");
         c[0] = t[3];
         c[1] = t[4];
         c[2] = t[0];
     } else {
         static_assert(N == 4, "rows of their own for 2 to 4 limbs");
         if constexpr (Terms == 2)
-            POLYGCD_ASM(POLYGCD_STEPS4(2), POLYGCD_T_OPERANDS4);
+            __asm__(POLYGCD_STEP4(2, "0", "t0", "t1", "t2", "t3", "t4", "t5")
+                        POLYGCD_STEP4(2, "8", "t1", "t2", "t3", "t4", "t5", "t0")
+                            POLYGCD_STEP4(2, "16", "t2", "t3", "t4", "t5", "t0", "t1")
+                                POLYGCD_STEP4(2, "24", "t3", "t4", "t5", "t0", "t1", "t2")
+                    : POLYGCD_T_OPERANDS4:POLYGCD_INPUTS
+                    : "rdx", "cc", "memory");
         else
-            POLYGCD_ASM(POLYGCD_STEPS4(1), POLYGCD_T_OPERANDS4);
+            __asm__(POLYGCD_STEP4(1, "0", "t0", "t1", "t2", "t3", "t4", "t5")
+                        POLYGCD_STEP4(1, "8", "t1", "t2", "t3", "t4", "t5", "t0")
+                            POLYGCD_STEP4(1, "16", "t2", "t3", "t4", "t5", "t0", "t1")
+                                POLYGCD_STEP4(1, "24", "t3", "t4", "t5", "t0", "t1", "t2")
+                    : POLYGCD_T_OPERANDS4:POLYGCD_INPUTS
+                    : "rdx", "cc", "memory");
         c[0] = t[4];
         c[1] = t[5];
         c[2] = t[0];
