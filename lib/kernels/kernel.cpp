@@ -8,6 +8,10 @@
 #if defined(POLYGCD_X86_KERNELS)
 #include <cpuid.h>
 #endif
+#if defined(POLYGCD_ARM64_KERNELS) && defined(__linux__)
+#include <asm/hwcap.h>
+#include <sys/auxv.h>
+#endif
 #include <cstdlib>
 
 namespace polygcd {
@@ -24,6 +28,17 @@ bool runnable(const Kernel &k) {
         return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq");
     if (&k == &ifma_kernel)
         return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512ifma");
+#endif
+#if defined(POLYGCD_ARM64_KERNELS)
+    // NEON (Advanced SIMD) is part of the arm64 architecture; Linux still
+    // reports it, and a system that turned it off says so there.
+    if (&k == &neon_kernel) {
+#if defined(__linux__)
+        return (getauxval(AT_HWCAP) & HWCAP_ASIMD) != 0;
+#else
+        return true;
+#endif
+    }
 #endif
     return &k == &scalar_kernel;
 }
@@ -91,6 +106,8 @@ const std::vector<const Kernel *> &built_kernels() {
 #if defined(POLYGCD_X86_KERNELS)
     static const std::vector<const Kernel *> kernels = {&scalar_kernel, &avx2_kernel,
                                                         &avx512_kernel, &ifma_kernel};
+#elif defined(POLYGCD_ARM64_KERNELS)
+    static const std::vector<const Kernel *> kernels = {&scalar_kernel, &neon_kernel};
 #else
     static const std::vector<const Kernel *> kernels = {&scalar_kernel};
 #endif
@@ -124,6 +141,8 @@ const Kernel &fastest_for(int bits, const std::vector<const Kernel *> &kernels) 
         order = {&avx512_kernel, &ifma_kernel, &avx2_kernel, &scalar_kernel};
     else
         order = {&ifma_kernel, &avx512_kernel, &avx2_kernel, &scalar_kernel};
+#elif defined(POLYGCD_ARM64_KERNELS)
+    order = {&neon_kernel, &scalar_kernel};
 #endif
     for (const Kernel *k : order)
         if (k->max_modulus_bits >= bits &&

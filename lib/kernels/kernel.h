@@ -37,7 +37,7 @@ const std::vector<const Kernel *> &built_kernels();
 // The kernels this processor can run.
 std::vector<const Kernel *> runnable_kernels();
 
-// The kernel named name ("scalar", "avx2", "avx512", "ifma"), or nullptr when there
+// The kernel named name ("scalar", "avx2", "avx512", "ifma", "neon"), or nullptr when there
 // is none of that name or this processor cannot run it.
 const Kernel *find_kernel(const std::string &name);
 
@@ -59,7 +59,7 @@ const Kernel &kernel_for_modulus(std::uint64_t p);
 // Among kernels, the fastest exact for moduli of this many bits, by
 // measurements per width (bench/README.md): below 2^32 AVX-512's
 // one-product path beats IFMA; above, IFMA leads up to its 50 bits; then
-// AVX-512, then AVX2; scalar last.
+// AVX-512, then AVX2; on arm64, NEON below 2^32; scalar last.
 const Kernel &fastest_for(int bits, const std::vector<const Kernel *> &kernels);
 
 // The kernels, each defined in its own file.
@@ -73,6 +73,11 @@ extern const Kernel ifma_kernel;
 extern const Kernel avx2_model_kernel;
 extern const Kernel avx512_model_kernel;
 extern const Kernel ifma_model_kernel;
+// The arm64 kernel likewise, against SIMDe's model of NEON.
+extern const Kernel neon_model_kernel;
+#endif
+#if defined(POLYGCD_ARM64_KERNELS)
+extern const Kernel neon_kernel;
 #endif
 
 } // namespace polygcd

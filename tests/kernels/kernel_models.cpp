@@ -8,6 +8,7 @@ std::vector<const Kernel *> testable_kernels() {
     kernels.push_back(&avx2_model_kernel);
     kernels.push_back(&avx512_model_kernel);
     kernels.push_back(&ifma_model_kernel);
+    kernels.push_back(&neon_model_kernel);
 #endif
     return kernels;
 }

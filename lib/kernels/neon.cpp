@@ -1,0 +1,192 @@
+// The NEON kernel, for arm64 processors: four residues per step, for
+// p < 2^32, where every product is one of vmull_u32's 32 x 32-bit ones.
+// Below 2^31 a residue and twice it fit a 32-bit lane, and the whole update
+// runs on four 32-bit lanes; from 2^31 it runs on 64-bit lanes, two to a
+// register. Wider moduli take the portable kernel: NEON has no 64 x 64-bit
+// product, and building one from 32-bit ones costs more than the scalar
+// multiplier's two instructions. NEON is part of every arm64 processor; the
+// kernel is still chosen at run time (kernel.cpp) as the others are. The
+// tests compile this file once more, on x86-64, against SIMDe's model of
+// the instructions.
+#if defined(POLYGCD_SIMD_MODEL)
+#define SIMDE_ENABLE_NATIVE_ALIASES
+#include <simde/arm/neon.h>
+#else
+#include <arm_neon.h>
+#endif
+
+#include "kernels/kernel.h"
+#include "word/inverse_steps.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace polygcd {
+
+namespace {
+
+// --- Below 2^31: four 32-bit lanes ---
+
+// Four residues from their 64-bit words: vld2 takes the words apart into
+// their low halves, the residues, and their high halves, which are 0.
+inline uint32x4_t load4(const std::uint64_t *x) {
+    return vld2q_u32(reinterpret_cast<const std::uint32_t *>(x)).val[0];
+}
+inline void store4(std::uint64_t *x, uint32x4_t v) {
+    const uint32x4x2_t words = {{v, vdupq_n_u32(0)}};
+    vst2q_u32(reinterpret_cast<std::uint32_t *>(x), words);
+}
+
+// The high 32 bits of x * y in each lane.
+inline uint32x4_t mulhi32(uint32x4_t x, uint32x4_t y) {
+    const uint64x2_t low = vmull_u32(vget_low_u32(x), vget_low_u32(y));
+    const uint64x2_t high = vmull_high_u32(x, y);
+    return vuzp2q_u32(vreinterpretq_u32_u64(low), vreinterpretq_u32_u64(high));
+}
+
+// t - p where that does not wrap, for t < 2p: the smaller of the two.
+inline uint32x4_t reduce_once32(uint32x4_t t, uint32x4_t p) { return vminq_u32(t, vsubq_u32(t, p)); }
+
+// r - t mod p for r, t < p.
+inline uint32x4_t sub_mod32(uint32x4_t r, uint32x4_t t, uint32x4_t p) {
+    const uint32x4_t d = vsubq_u32(r, t);
+    return vminq_u32(d, vaddq_u32(d, p));
+}
+
+// q b mod p, Shoup's way with the multiplier qs32 = floor(q 2^32 / p): the
+// estimate is at most one short, so q b - estimate p lies in [0, 2p), which
+// the low 32 bits of each product give exactly.
+inline uint32x4_t mul32(uint32x4_t b, uint32x4_t q, uint32x4_t qs32, uint32x4_t p) {
+    const uint32x4_t estimate = mulhi32(qs32, b);
+    return reduce_once32(vmlsq_u32(vmulq_u32(q, b), estimate, p), p);
+}
+
+struct Lanes32 {
+    uint32x4_t q1, q1s, q0, q0s, p;
+    Lanes32(std::uint64_t q1_in, std::uint64_t q1s_in, std::uint64_t q0_in, std::uint64_t q0s_in,
+            std::uint64_t p_in)
+        : q1(vdupq_n_u32(static_cast<std::uint32_t>(q1_in))),
+          q1s(vdupq_n_u32(static_cast<std::uint32_t>(q1s_in >> 32))),
+          q0(vdupq_n_u32(static_cast<std::uint32_t>(q0_in))),
+          q0s(vdupq_n_u32(static_cast<std::uint32_t>(q0s_in >> 32))),
+          p(vdupq_n_u32(static_cast<std::uint32_t>(p_in))) {}
+    void submul(std::uint64_t *r, const std::uint64_t *b) const {
+        store4(r, sub_mod32(load4(r), mul32(load4(b), q1, q1s, p), p));
+    }
+    void submul2(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0) const {
+        const uint32x4_t t = vaddq_u32(mul32(load4(b1), q1, q1s, p), mul32(load4(b0), q0, q0s, p));
+        store4(r, sub_mod32(load4(r), reduce_once32(t, p), p));
+    }
+};
+
+// --- From 2^31 to 2^32: 64-bit lanes, where 2p fits ---
+
+// x - p + (p where that wrapped): x - p for x in [p, 2p), x for x < p, with
+// the wrap read off the sign of the 64-bit lane (every value is below 2^33).
+inline uint64x2_t minus_p_unless_below(uint64x2_t x, uint64x2_t p) {
+    const uint64x2_t d = vsubq_u64(x, p);
+    const uint64x2_t wrapped = vreinterpretq_u64_s64(vshrq_n_s64(vreinterpretq_s64_u64(d), 63));
+    return vaddq_u64(d, vandq_u64(wrapped, p));
+}
+
+// q b mod p for two residues, the products taken on their low halves.
+inline uint64x2_t mul64(uint64x2_t b, uint32x2_t q, uint32x2_t qs32, uint32x2_t p,
+                        uint64x2_t wide_p) {
+    const uint32x2_t b32 = vmovn_u64(b);
+    const uint32x2_t estimate = vshrn_n_u64(vmull_u32(qs32, b32), 32);
+    return minus_p_unless_below(vmlsl_u32(vmull_u32(q, b32), estimate, p), wide_p);
+}
+
+struct Lanes64 {
+    uint32x2_t q1, q1s, q0, q0s, p;
+    uint64x2_t wide_p;
+    Lanes64(std::uint64_t q1_in, std::uint64_t q1s_in, std::uint64_t q0_in, std::uint64_t q0s_in,
+            std::uint64_t p_in)
+        : q1(vdup_n_u32(static_cast<std::uint32_t>(q1_in))),
+          q1s(vdup_n_u32(static_cast<std::uint32_t>(q1s_in >> 32))),
+          q0(vdup_n_u32(static_cast<std::uint32_t>(q0_in))),
+          q0s(vdup_n_u32(static_cast<std::uint32_t>(q0s_in >> 32))),
+          p(vdup_n_u32(static_cast<std::uint32_t>(p_in))), wide_p(vdupq_n_u64(p_in)) {}
+    // r - t mod p for r, t < p: r - t, plus p where that wrapped.
+    uint64x2_t sub_mod(uint64x2_t r, uint64x2_t t) const {
+        return minus_p_unless_below(vaddq_u64(r, vsubq_u64(wide_p, t)), wide_p);
+    }
+    void submul(std::uint64_t *r, const std::uint64_t *b) const {
+        for (int half = 0; half < 4; half += 2)
+            vst1q_u64(r + half, sub_mod(vld1q_u64(r + half),
+                                        mul64(vld1q_u64(b + half), q1, q1s, p, wide_p)));
+    }
+    void submul2(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0) const {
+        for (int half = 0; half < 4; half += 2) {
+            const uint64x2_t t = vaddq_u64(mul64(vld1q_u64(b1 + half), q1, q1s, p, wide_p),
+                                           mul64(vld1q_u64(b0 + half), q0, q0s, p, wide_p));
+            vst1q_u64(r + half,
+                      sub_mod(vld1q_u64(r + half), minus_p_unless_below(t, wide_p)));
+        }
+    }
+};
+
+// four(i) for the groups of four residues of a row of n, with a step of the
+// inverse, when there is one, every fourth group; returns where they end.
+template <class Four>
+std::size_t groups_with_steps(std::size_t n, InverseSteps *inverse, const Four &four) {
+    std::size_t i = 0;
+    if (inverse != nullptr)
+        for (; i + 16 <= n && !inverse_steps_done(*inverse); i += 16) {
+            take_inverse_step(*inverse);
+            four(i);
+            four(i + 4);
+            four(i + 8);
+            four(i + 12);
+        }
+    for (; i + 4 <= n; i += 4)
+        four(i);
+    return i;
+}
+
+template <class Lanes>
+void submul_rows(std::uint64_t *r, const std::uint64_t *b, std::size_t n, std::uint64_t q,
+                 std::uint64_t qs, std::uint64_t p) {
+    const Lanes lanes(q, qs, 0, 0, p);
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4)
+        lanes.submul(r + i, b + i);
+    scalar_kernel.submul(r + i, b + i, n - i, q, qs, p);
+}
+
+template <class Lanes>
+void submul2_rows(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0, std::size_t n,
+                  std::uint64_t q1, std::uint64_t q1s, std::uint64_t q0, std::uint64_t q0s,
+                  std::uint64_t p, InverseSteps *inverse) {
+    const Lanes lanes(q1, q1s, q0, q0s, p);
+    const std::size_t i = groups_with_steps(
+        n, inverse, [&](std::size_t j) { lanes.submul2(r + j, b1 + j, b0 + j); });
+    scalar_kernel.submul2(r + i, b1 + i, b0 + i, n - i, q1, q1s, q0, q0s, p, inverse);
+}
+
+void submul(std::uint64_t *r, const std::uint64_t *b, std::size_t n, std::uint64_t q,
+            std::uint64_t qs, std::uint64_t p) {
+    if (p >> 31 == 0)
+        submul_rows<Lanes32>(r, b, n, q, qs, p);
+    else
+        submul_rows<Lanes64>(r, b, n, q, qs, p);
+}
+
+void submul2(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0, std::size_t n,
+             std::uint64_t q1, std::uint64_t q1s, std::uint64_t q0, std::uint64_t q0s,
+             std::uint64_t p, InverseSteps *inverse) {
+    if (p >> 31 == 0)
+        submul2_rows<Lanes32>(r, b1, b0, n, q1, q1s, q0, q0s, p, inverse);
+    else
+        submul2_rows<Lanes64>(r, b1, b0, n, q1, q1s, q0, q0s, p, inverse);
+}
+
+} // namespace
+
+#if defined(POLYGCD_SIMD_MODEL)
+const Kernel neon_model_kernel = {"neon-model", 32, submul, submul2};
+#else
+const Kernel neon_kernel = {"neon", 32, submul, submul2};
+#endif
+
+} // namespace polygcd
