@@ -7,6 +7,9 @@
 #   tools/install-deps.sh --bench     that, and FLINT, a peer the benchmarks measure against
 #   tools/install-deps.sh --fuzz      that, and clang with libFuzzer
 #   tools/install-deps.sh --tidy      that, and clang-tidy
+#   tools/install-deps.sh --arm64     that, and the arm64 cross compiler and
+#                                     qemu-aarch64 (tools/arm64-sysroot.sh
+#                                     unpacks the arm64 libraries)
 # Options combine. What it installs is said on standard error.
 set -euo pipefail
 
@@ -19,7 +22,8 @@ for option in "$@"; do
     --bench) packages+=(libflint-dev) ;;
     --fuzz) packages+=(clang libclang-rt-dev) ;;
     --tidy) packages+=(clang-tidy) ;;
-    *) echo "usage: $0 [--test] [--package] [--bench] [--fuzz] [--tidy]" >&2; exit 2 ;;
+    --arm64) packages+=(g++-aarch64-linux-gnu qemu-user) ;;
+    *) echo "usage: $0 [--test] [--package] [--bench] [--fuzz] [--tidy] [--arm64]" >&2; exit 2 ;;
     esac
 done
 

@@ -5,6 +5,8 @@
 #   tools/test.sh --tsan      ThreadSanitizer, in build-tsan/: the tests of the
 #                             threaded paths (the team, euklid with a team,
 #                             and the black-box runs with --threads)
+#   tools/test.sh --arm64     cross-built for arm64 Linux, in build-arm64/, and
+#                             every test run under qemu-aarch64
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,9 +25,20 @@ case "${1:-}" in
     select=(-R 'Team|ATeam|Cli')
     benchmarks=OFF
     ;;
+--arm64)
+    dir=build-arm64
+    flags=(-DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake
+           -DPOLYGCD_ARM64_SYSROOT="$PWD/build-arm64/sysroot")
+    benchmarks=OFF
+    ;;
 esac
 
-bash tools/install-deps.sh --test
+if [[ "${1:-}" == --arm64 ]]; then
+    bash tools/install-deps.sh --test --arm64
+    bash tools/arm64-sysroot.sh build-arm64/sysroot
+else
+    bash tools/install-deps.sh --test
+fi
 cmake -S . -B "$dir" "${flags[@]}" -DPOLYGCD_TESTS=ON -DPOLYGCD_BENCHMARKS=$benchmarks >/dev/null
 cmake --build "$dir" -j"$(nproc)"
 ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" "${select[@]}"

@@ -1,6 +1,7 @@
 // The team that shares euklid's rows: every part of every job runs once,
 // on as many threads as the team has, with a thread that joins late.
 #include "process/team.h"
+#include "support/emulator.h"
 
 #include <gtest/gtest.h>
 
@@ -142,7 +143,10 @@ TEST(TeamDeathTest, KeepsTheWorkersItCouldStart) {
 #if defined(POLYGCD_SANITIZE) || defined(POLYGCD_TSAN)
     GTEST_SKIP() << "the sanitizers' shadow memory needs more address space than the limit leaves";
 #endif
-    testing::FLAGS_gtest_death_test_style = "threadsafe";
+    if (emulated)
+        GTEST_SKIP() << "qemu-aarch64 keeps address-space limits to itself: the system never "
+                        "refuses the workers";
+    testing::FLAGS_gtest_death_test_style = fresh_process_death_test_style();
     EXPECT_EXIT(run_a_limited_team(), testing::ExitedWithCode(0), "team of [1-8]\n");
 }
 

@@ -2,6 +2,7 @@
 // and exit status out.
 #include "kernels/kernel.h"
 #include "kernels/multiword_kernel.h"
+#include "support/emulator.h"
 #include "support/membuf.h"
 #include "support/printable.h"
 #include "support/run_process.h"
@@ -404,6 +405,9 @@ TEST(CliThreads, ThreadsTheSystemCannotStartLeaveASmallerRun) {
 #if defined(POLYGCD_SANITIZE) || defined(POLYGCD_TSAN)
     GTEST_SKIP() << "the sanitizers' shadow memory needs more address space than the limit leaves";
 #endif
+    if (emulated)
+        GTEST_SKIP() << "under these limits qemu-aarch64 cannot start threads of its own, and "
+                        "aborts before the program runs";
     SetSeed(to_ZZ(24));
     ZZ_p::init(to_ZZ(2147483647L));
     for (long n : {3L, 4300L}) {

@@ -182,9 +182,9 @@ class InputMaker {
     }
 };
 
-// The same inputs on every machine; fewer under the sanitizers, which slow
-// every start of the program several times over.
-#if defined(POLYGCD_SANITIZE)
+// The same inputs on every machine; fewer under the sanitizers and the
+// emulator, which slow every start of the program several times over.
+#if defined(POLYGCD_SANITIZE) || defined(POLYGCD_EMULATED)
 constexpr int hostile_runs = 1000;
 #else
 constexpr int hostile_runs = 3000;

@@ -5,6 +5,8 @@ cmake_minimum_required(VERSION 3.22)
 # compares what they print with what the programs print. Also checks that the
 # shared library exports the API and nothing else.
 #   -DBUILD_DIR -DSOURCE_DIR -DSCRATCH -DCXX -DNM [-DFLAGS=sanitizer flags]
+#   cross-built: -DEMULATOR (the command that runs its programs) and
+#   -DCROSS (the -D settings of a build for the same processor)
 file(REMOVE_RECURSE "${SCRATCH}")
 set(prefix "${SCRATCH}/prefix")
 
@@ -56,7 +58,8 @@ endforeach()
 foreach(example euklid euklid_word mereni)
     set(build "${SCRATCH}/${example}")
     run("${CMAKE_COMMAND}" -S "${SOURCE_DIR}/examples/${example}" -B "${build}"
-        "-DCMAKE_PREFIX_PATH=${prefix}" "-DCMAKE_CXX_COMPILER=${CXX}" "-DCMAKE_CXX_FLAGS=${FLAGS}")
+        "-DCMAKE_PREFIX_PATH=${prefix}" "-DCMAKE_CXX_COMPILER=${CXX}" "-DCMAKE_CXX_FLAGS=${FLAGS}"
+        ${CROSS})
     run("${CMAKE_COMMAND}" --build "${build}")
 endforeach()
 
@@ -81,7 +84,7 @@ coefficients(b 45 2)
 # prints for it. The word example takes only moduli below NTL's word bound.
 function(compare input word)
     file(WRITE "${SCRATCH}/input.txt" "${input}\n")
-    execute_process(COMMAND "${prefix}/bin/polygcd" INPUT_FILE "${SCRATCH}/input.txt"
+    execute_process(COMMAND ${EMULATOR} "${prefix}/bin/polygcd" INPUT_FILE "${SCRATCH}/input.txt"
                     RESULT_VARIABLE rc OUTPUT_VARIABLE lines)
     if(NOT rc EQUAL 0)
         message(FATAL_ERROR "polygcd failed on ${input}: ${rc}")
@@ -94,7 +97,7 @@ function(compare input word)
         list(APPEND programs "${SCRATCH}/euklid_word/euklid_word")
     endif()
     foreach(program IN LISTS programs)
-        execute_process(COMMAND "${program}" INPUT_FILE "${SCRATCH}/input.txt"
+        execute_process(COMMAND ${EMULATOR} "${program}" INPUT_FILE "${SCRATCH}/input.txt"
                         RESULT_VARIABLE rc OUTPUT_VARIABLE got ERROR_VARIABLE err)
         if(NOT rc EQUAL 0 OR NOT got STREQUAL expected)
             message(FATAL_ERROR "${program} on '${input}': status ${rc}, printed\n'${got}'\n"
@@ -117,7 +120,7 @@ foreach(case "euklid/euklid;ZZ_p: division by non-invertible element"
              "euklid_word/euklid_word;has no invertible leading coefficient")
     list(GET case 0 program)
     list(GET case 1 message)
-    execute_process(COMMAND "${SCRATCH}/${program}" INPUT_FILE "${SCRATCH}/input.txt"
+    execute_process(COMMAND ${EMULATOR} "${SCRATCH}/${program}" INPUT_FILE "${SCRATCH}/input.txt"
                     RESULT_VARIABLE rc OUTPUT_VARIABLE got ERROR_VARIABLE err)
     if(rc EQUAL 0 OR NOT err MATCHES "${message}")
         message(FATAL_ERROR "${program} modulo 6: status ${rc}, '${got}', '${err}'")
@@ -127,7 +130,7 @@ endforeach()
 # mereni prints the table polygcd-sweep prints.
 set(table "^{{1,[0-9.e-]+}, {5,[0-9.e-]+}, {9,[0-9.e-]+}, }\n$")
 foreach(program "${SCRATCH}/mereni/mereni" "${prefix}/bin/polygcd-sweep")
-    run("${program}" 7 1 10 4 1)
+    run(${EMULATOR} "${program}" 7 1 10 4 1)
     if(NOT out MATCHES "${table}")
         message(FATAL_ERROR "${program} 7 1 10 4 1 printed '${out}'")
     endif()

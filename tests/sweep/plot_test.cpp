@@ -1,5 +1,6 @@
 // polygcd-sweep --plot as a black box: what it draws, and how it stands up to
 // hostile names, a bad gnuplot set-up, a full disk and signals.
+#include "support/emulator.h"
 #include "support/patterns.h"
 #include "support/run_process.h"
 
@@ -242,6 +243,10 @@ TEST_P(SweepPlotFailure, LeavesTheTargetAsItWas) {
     std::string message = c.message;
     if (const std::size_t at = message.find('@'); at != std::string::npos)
         message.replace(at, 1, target);
+    // qemu-aarch64 starts a child by fork and exec, so a missing program is
+    // seen as a child that exits with status 127, not as the spawn's ENOENT.
+    if (emulated && c.script == "none")
+        message = "gnuplot failed: exit status 127";
     EXPECT_EQ(r.exit_status, 1);
     EXPECT_EQ(r.err, "polygcd-sweep: " + message + "\n");
     EXPECT_EQ(slurp(target), "the old plot");
@@ -275,6 +280,9 @@ INSTANTIATE_TEST_SUITE_P(
 // ignored while it plots, and in gnuplot: a stand-in that sends SIGHUP to
 // the sweep and to itself must still see its image through.
 TEST(SweepPlot, ASignalIgnoredAtTheStartStaysIgnored) {
+    if (emulated)
+        GTEST_SKIP() << "qemu-aarch64 handles every signal of its own process, so a program it "
+                        "starts sees none ignored";
     ScratchDir dir;
     fs::create_directory(dir / "bin");
     write_file(dir / "bin/gnuplot",

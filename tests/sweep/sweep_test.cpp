@@ -1,5 +1,6 @@
 // mereni and its table in-process; polygcd-sweep as a black box.
 #include "process/failure.h"
+#include "support/emulator.h"
 #include "support/patterns.h"
 #include "support/printable.h"
 #include "support/run_process.h"
@@ -200,7 +201,7 @@ TEST(Mereni, SecondsAreProcessorSeconds) {
 }
 
 TEST(MereniDeathTest, ErrorsEndTheRunWithOneLine) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe"); // a fresh process: no modulus set yet
+    GTEST_FLAG_SET(death_test_style, fresh_process_death_test_style()); // no modulus set yet
     install_error_handler();
     EXPECT_EXIT(time_gcd(1, 1, 0, 1), testing::ExitedWithCode(1),
                 "^mereni: krok must be at least 1\n$");
