@@ -81,47 +81,48 @@ struct Lanes32 {
 
 // --- From 2^31 to 2^32: 64-bit lanes, where 2p fits ---
 
-// x - p + (p where that wrapped): x - p for x in [p, 2p), x for x < p, with
-// the wrap read off the sign of the 64-bit lane (every value is below 2^33).
-inline uint64x2_t minus_p_unless_below(uint64x2_t x, uint64x2_t p) {
-    const uint64x2_t d = vsubq_u64(x, p);
-    const uint64x2_t wrapped = vreinterpretq_u64_s64(vshrq_n_s64(vreinterpretq_s64_u64(d), 63));
-    return vaddq_u64(d, vandq_u64(wrapped, p));
+// x - m where x >= m, else x.
+inline uint64x2_t minus_if_at_least(uint64x2_t x, uint64x2_t m) {
+    return vsubq_u64(x, vandq_u64(vcgeq_u64(x, m), m));
 }
 
-// q b mod p for two residues, the products taken on their low halves.
-inline uint64x2_t mul64(uint64x2_t b, uint32x2_t q, uint32x2_t qs32, uint32x2_t p,
-                        uint64x2_t wide_p) {
+// q b mod p for two residues, up to 2p: in [0, 2p), the products taken on
+// their low halves.
+inline uint64x2_t mul64(uint64x2_t b, uint32x2_t q, uint32x2_t qs32, uint32x2_t p) {
     const uint32x2_t b32 = vmovn_u64(b);
     const uint32x2_t estimate = vshrn_n_u64(vmull_u32(qs32, b32), 32);
-    return minus_p_unless_below(vmlsl_u32(vmull_u32(q, b32), estimate, p), wide_p);
+    return vmlsl_u32(vmull_u32(q, b32), estimate, p);
 }
 
+// Each product is left in [0, 2p) and the whole update reduced at the end:
+// r + 4p - t1 - t0 lies in (0, 5p), below 2^35, and subtracting 4p, 2p and p
+// where they fit brings it into [0, p).
 struct Lanes64 {
     uint32x2_t q1, q1s, q0, q0s, p;
-    uint64x2_t wide_p;
+    uint64x2_t p1, p2, p4;
     Lanes64(std::uint64_t q1_in, std::uint64_t q1s_in, std::uint64_t q0_in, std::uint64_t q0s_in,
             std::uint64_t p_in)
         : q1(vdup_n_u32(static_cast<std::uint32_t>(q1_in))),
           q1s(vdup_n_u32(static_cast<std::uint32_t>(q1s_in >> 32))),
           q0(vdup_n_u32(static_cast<std::uint32_t>(q0_in))),
           q0s(vdup_n_u32(static_cast<std::uint32_t>(q0s_in >> 32))),
-          p(vdup_n_u32(static_cast<std::uint32_t>(p_in))), wide_p(vdupq_n_u64(p_in)) {}
-    // r - t mod p for r, t < p: r - t, plus p where that wrapped.
-    uint64x2_t sub_mod(uint64x2_t r, uint64x2_t t) const {
-        return minus_p_unless_below(vaddq_u64(r, vsubq_u64(wide_p, t)), wide_p);
-    }
+          p(vdup_n_u32(static_cast<std::uint32_t>(p_in))), p1(vdupq_n_u64(p_in)),
+          p2(vdupq_n_u64(2 * p_in)), p4(vdupq_n_u64(4 * p_in)) {}
     void submul(std::uint64_t *r, const std::uint64_t *b) const {
-        for (int half = 0; half < 4; half += 2)
-            vst1q_u64(r + half, sub_mod(vld1q_u64(r + half),
-                                        mul64(vld1q_u64(b + half), q1, q1s, p, wide_p)));
+        for (int half = 0; half < 4; half += 2) {
+            // r + 2p - t in (0, 3p)
+            const uint64x2_t s = vsubq_u64(vaddq_u64(vld1q_u64(r + half), p2),
+                                           mul64(vld1q_u64(b + half), q1, q1s, p));
+            vst1q_u64(r + half, minus_if_at_least(minus_if_at_least(s, p2), p1));
+        }
     }
     void submul2(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0) const {
         for (int half = 0; half < 4; half += 2) {
-            const uint64x2_t t = vaddq_u64(mul64(vld1q_u64(b1 + half), q1, q1s, p, wide_p),
-                                           mul64(vld1q_u64(b0 + half), q0, q0s, p, wide_p));
+            const uint64x2_t t = vaddq_u64(mul64(vld1q_u64(b1 + half), q1, q1s, p),
+                                           mul64(vld1q_u64(b0 + half), q0, q0s, p));
+            const uint64x2_t s = vsubq_u64(vaddq_u64(vld1q_u64(r + half), p4), t);
             vst1q_u64(r + half,
-                      sub_mod(vld1q_u64(r + half), minus_p_unless_below(t, wide_p)));
+                      minus_if_at_least(minus_if_at_least(minus_if_at_least(s, p4), p2), p1));
         }
     }
 };
