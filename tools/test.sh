@@ -13,6 +13,7 @@ cd "$(dirname "$0")/.."
 dir=build
 flags=()
 select=()
+repeat=()
 benchmarks=ON
 case "${1:-}" in
 --sanitize)
@@ -30,6 +31,11 @@ case "${1:-}" in
     flags=(-DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake
            -DPOLYGCD_ARM64_SYSROOT="$PWD/build-arm64/sysroot")
     benchmarks=OFF
+    # Once in some thousands of the programs' starts under qemu-aarch64, a
+    # run has ended with status 1 and nothing on standard error, which no
+    # native run has shown: a failed test runs once more, and fails only
+    # when it fails again.
+    repeat=(--repeat until-pass:2)
     ;;
 esac
 
@@ -41,4 +47,4 @@ else
 fi
 cmake -S . -B "$dir" "${flags[@]}" -DPOLYGCD_TESTS=ON -DPOLYGCD_BENCHMARKS=$benchmarks >/dev/null
 cmake --build "$dir" -j"$(nproc)"
-ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" "${select[@]}"
+ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" "${select[@]}" "${repeat[@]}"
