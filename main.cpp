@@ -59,8 +59,8 @@ algorithm.
   --help       show this help
   --version    show the version, the NTL version and the euklid kernels
 
-POLYGCD_KERNEL=scalar|avx2|avx512|ifma|adx forces a kernel for euklid
-(adx: for moduli wider than a word only).
+POLYGCD_KERNEL=scalar|avx2|avx512|ifma|adx|neon forces a kernel for euklid
+(adx: for moduli wider than a word only; neon: on arm64).
 )";
 
 // The kernel of euklid for a 31-bit modulus, the one for a 63-bit modulus
