@@ -40,29 +40,23 @@ struct Values32 {
     }
 };
 
-// Below 2^62, where every value is a non-negative signed lane.
-struct Values63 {
-    static __m256i less(__m256i x, __m256i y) { return _mm256_cmpgt_epi64(y, x); }
-    static __m256i reduce_once(__m256i t, __m256i p) {
-        return _mm256_blendv_epi8(_mm256_sub_epi64(t, p), t, less(t, p));
-    }
-    static __m256i sub_mod(__m256i r, __m256i t, __m256i p) {
-        return _mm256_add_epi64(_mm256_sub_epi64(r, t), _mm256_and_si256(less(r, t), p));
-    }
-};
-
-// Up to 2^63, where 2p may not fit a signed lane: both sides of a comparison
-// with their top bit flipped compare as signed lanes.
+// Up to 2^63, where the difference of a value below 2p and p, or of two
+// below p, wraps exactly when its top bit is set, since its magnitude is
+// below p < 2^63: vblendvpd selects by that bit alone, so each correction
+// is the difference and one blend, with no comparison.
 struct Values64 {
-    static __m256i less(__m256i x, __m256i y) {
-        const __m256i top = broadcast(std::uint64_t{1} << 63);
-        return _mm256_cmpgt_epi64(_mm256_xor_si256(y, top), _mm256_xor_si256(x, top));
+    static __m256i select_by_top_bit(__m256i if_clear, __m256i if_set, __m256i by) {
+        return _mm256_castpd_si256(_mm256_blendv_pd(_mm256_castsi256_pd(if_clear),
+                                                    _mm256_castsi256_pd(if_set),
+                                                    _mm256_castsi256_pd(by)));
     }
     static __m256i reduce_once(__m256i t, __m256i p) {
-        return _mm256_blendv_epi8(_mm256_sub_epi64(t, p), t, less(t, p));
+        const __m256i d = _mm256_sub_epi64(t, p);
+        return select_by_top_bit(d, t, d);
     }
     static __m256i sub_mod(__m256i r, __m256i t, __m256i p) {
-        return _mm256_add_epi64(_mm256_sub_epi64(r, t), _mm256_and_si256(less(r, t), p));
+        const __m256i d = _mm256_sub_epi64(r, t);
+        return select_by_top_bit(d, _mm256_add_epi64(d, p), d);
     }
 };
 
@@ -246,18 +240,15 @@ void submul2_doubles(std::uint64_t *r, const std::uint64_t *b1, const std::uint6
 
 constexpr std::uint64_t doubles_below = std::uint64_t{1} << 50;
 
-// Each row by the widest value it sees: 2p fits 32 bits below 2^31, a signed
-// lane below 2^62.
+// Each row by the widest value it sees: below 2^31, 2p fits 32 bits.
 void submul(std::uint64_t *r, const std::uint64_t *b, std::size_t n, std::uint64_t q,
             std::uint64_t qs, std::uint64_t p) {
     if (p >> 31 == 0)
         submul_rows<Product32<Values32>>(r, b, n, q, qs, p);
     else if (p >> 32 == 0)
-        submul_rows<Product32<Values63>>(r, b, n, q, qs, p);
+        submul_rows<Product32<Values64>>(r, b, n, q, qs, p);
     else if (p < doubles_below)
         submul_doubles(r, b, n, q, qs, p);
-    else if (p >> 62 == 0)
-        submul_rows<Product64<Values63>>(r, b, n, q, qs, p);
     else
         submul_rows<Product64<Values64>>(r, b, n, q, qs, p);
 }
@@ -268,11 +259,9 @@ void submul2(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0,
     if (p >> 31 == 0)
         submul2_rows<Product32<Values32>>(r, b1, b0, n, q1, q1s, q0, q0s, p, inverse);
     else if (p >> 32 == 0)
-        submul2_rows<Product32<Values63>>(r, b1, b0, n, q1, q1s, q0, q0s, p, inverse);
+        submul2_rows<Product32<Values64>>(r, b1, b0, n, q1, q1s, q0, q0s, p, inverse);
     else if (p < doubles_below)
         submul2_doubles(r, b1, b0, n, q1, q1s, q0, q0s, p, inverse);
-    else if (p >> 62 == 0)
-        submul2_rows<Product64<Values63>>(r, b1, b0, n, q1, q1s, q0, q0s, p, inverse);
     else
         submul2_rows<Product64<Values64>>(r, b1, b0, n, q1, q1s, q0, q0s, p, inverse);
 }
