@@ -36,8 +36,9 @@ reps=8
     echo "emulator: $(qemu-aarch64 --version | head -1)"
     echo "instructions per residue of submul2, rows of $n, $reps passes:"
     # 2^31 - 1; the largest prime below 2^31.5, up to which the portable
-    # kernel reduces its whole fused sum once; and the largest below 2^32.
-    for p in 2147483647 3037000493 4294967291; do
+    # kernel reduces its whole fused sum once; the largest below 2^32; the
+    # smallest above it, where the NEON kernel's doubles begin; 2^50 - 27.
+    for p in 2147483647 3037000493 4294967291 4294967311 1125899906842597; do
         for kernel in neon scalar; do
             base=$(executed "$kernel" "$p" "$n" 0)
             total=$(executed "$kernel" "$p" "$n" "$reps")

@@ -46,9 +46,8 @@ struct Values32 {
 // is the difference and one blend, with no comparison.
 struct Values64 {
     static __m256i select_by_top_bit(__m256i if_clear, __m256i if_set, __m256i by) {
-        return _mm256_castpd_si256(_mm256_blendv_pd(_mm256_castsi256_pd(if_clear),
-                                                    _mm256_castsi256_pd(if_set),
-                                                    _mm256_castsi256_pd(by)));
+        return _mm256_castpd_si256(_mm256_blendv_pd(
+            _mm256_castsi256_pd(if_clear), _mm256_castsi256_pd(if_set), _mm256_castsi256_pd(by)));
     }
     static __m256i reduce_once(__m256i t, __m256i p) {
         const __m256i d = _mm256_sub_epi64(t, p);

@@ -1,16 +1,16 @@
-// The NEON kernel, for arm64 processors: four residues per step, for
-// p < 2^32, where every product is one of vmull_u32's 32 x 32-bit ones.
-// Below 2^31 a residue and twice it fit a 32-bit lane, and the whole update
-// runs on four 32-bit lanes; from 2^31 it runs on 64-bit lanes, two to a
-// register. Wider moduli take the portable kernel: NEON has no 64 x 64-bit
-// product, and building one from 32-bit ones costs more than the scalar
-// multiplier's two instructions. NEON is part of every arm64 processor; the
-// kernel is still chosen at run time (kernel.cpp) as the others are. The
-// tests compile this file once more, on x86-64, against SIMDe's model of
-// the instructions.
+// The NEON kernel, for arm64 processors, four residues per step. Below 2^32
+// every product is one of vmull_u32's 32 x 32-bit ones: below 2^31 a residue
+// and twice it fit a 32-bit lane, and the whole update runs on four 32-bit
+// lanes; from 2^31 it runs on 64-bit lanes, two to a register. From 2^32 to
+// 2^50 the products are exact on doubles, with fused multiply-adds. Wider
+// moduli take the portable kernel: NEON has no 64 x 64-bit product, and
+// building one from 32-bit ones costs more than the scalar multiplier's two
+// instructions. NEON is part of every arm64 processor; the kernel is still
+// chosen at run time (kernel.cpp) as the others are. The tests compile this
+// file once more, on x86-64, against SIMDe's model of the instructions
+// (kernels/neon_model.h).
 #if defined(POLYGCD_SIMD_MODEL)
-#define SIMDE_ENABLE_NATIVE_ALIASES
-#include <simde/arm/neon.h>
+#include "kernels/neon_model.h"
 #else
 #include <arm_neon.h>
 #endif
@@ -45,7 +45,9 @@ inline uint32x4_t mulhi32(uint32x4_t x, uint32x4_t y) {
 }
 
 // t - p where that does not wrap, for t < 2p: the smaller of the two.
-inline uint32x4_t reduce_once32(uint32x4_t t, uint32x4_t p) { return vminq_u32(t, vsubq_u32(t, p)); }
+inline uint32x4_t reduce_once32(uint32x4_t t, uint32x4_t p) {
+    return vminq_u32(t, vsubq_u32(t, p));
+}
 
 // r - t mod p for r, t < p.
 inline uint32x4_t sub_mod32(uint32x4_t r, uint32x4_t t, uint32x4_t p) {
@@ -127,6 +129,56 @@ struct Lanes64 {
     }
 };
 
+// --- From 2^32 to 2^50: exact products on doubles, two lanes ---
+//
+// As in the AVX2 kernel: residues below 2^50 are exact doubles, and a
+// product q b is exactly hi - nlo, hi = fl(q b) and nlo = fl(hi - q b) by one
+// fused multiply-subtract, |nlo| <= 2^46; with e the integer nearest hi / p
+// (from the rounded reciprocal of p, to within one), hi - e p is an integer
+// of at most 1.5p, exact from one more. r - (that for q1 b1) - (that for
+// q0 b0) lies within 3.6p < 2^52, and one more round of the same brings it
+// into (-p, p). Words below 2^53 convert to doubles and back exactly.
+
+// q b - e p for the e nearest q b / p: an integer of magnitude at most 1.5p.
+inline float64x2_t product_near_zero(float64x2_t q, float64x2_t b, float64x2_t p,
+                                     float64x2_t p_inverse) {
+    const float64x2_t hi = vmulq_f64(q, b);
+    const float64x2_t nlo = vfmsq_f64(hi, q, b);
+    const float64x2_t e = vrndnq_f64(vmulq_f64(hi, p_inverse));
+    return vsubq_f64(vfmsq_f64(hi, e, p), nlo);
+}
+
+struct Doubles {
+    float64x2_t q1, q0, p, p_inverse;
+    Doubles(std::uint64_t q1_in, std::uint64_t /*q1s*/, std::uint64_t q0_in, std::uint64_t /*q0s*/,
+            std::uint64_t p_in)
+        : q1(vdupq_n_f64(static_cast<double>(q1_in))), q0(vdupq_n_f64(static_cast<double>(q0_in))),
+          p(vdupq_n_f64(static_cast<double>(p_in))),
+          p_inverse(vdupq_n_f64(1.0 / static_cast<double>(p_in))) {}
+    // v, within 3.6p, mod p in [0, p).
+    uint64x2_t reduce(float64x2_t v) const {
+        const float64x2_t w = vfmsq_f64(v, vrndnq_f64(vmulq_f64(v, p_inverse)), p);
+        const uint64x2_t below = vcltzq_f64(w);
+        return vcvtq_u64_f64(
+            vaddq_f64(w, vreinterpretq_f64_u64(vandq_u64(below, vreinterpretq_u64_f64(p)))));
+    }
+    static float64x2_t load(const std::uint64_t *x) { return vcvtq_f64_u64(vld1q_u64(x)); }
+    void submul(std::uint64_t *r, const std::uint64_t *b) const {
+        for (int half = 0; half < 4; half += 2)
+            vst1q_u64(r + half,
+                      reduce(vsubq_f64(load(r + half),
+                                       product_near_zero(q1, load(b + half), p, p_inverse))));
+    }
+    void submul2(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0) const {
+        for (int half = 0; half < 4; half += 2) {
+            const float64x2_t v = vsubq_f64(
+                vsubq_f64(load(r + half), product_near_zero(q1, load(b1 + half), p, p_inverse)),
+                product_near_zero(q0, load(b0 + half), p, p_inverse));
+            vst1q_u64(r + half, reduce(v));
+        }
+    }
+};
+
 // four(i) for the groups of four residues of a row of n, with a step of the
 // inverse, when there is one, every fourth group; returns where they end.
 template <class Four>
@@ -160,8 +212,8 @@ void submul2_rows(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t
                   std::uint64_t q1, std::uint64_t q1s, std::uint64_t q0, std::uint64_t q0s,
                   std::uint64_t p, InverseSteps *inverse) {
     const Lanes lanes(q1, q1s, q0, q0s, p);
-    const std::size_t i = groups_with_steps(
-        n, inverse, [&](std::size_t j) { lanes.submul2(r + j, b1 + j, b0 + j); });
+    const std::size_t i =
+        groups_with_steps(n, inverse, [&](std::size_t j) { lanes.submul2(r + j, b1 + j, b0 + j); });
     scalar_kernel.submul2(r + i, b1 + i, b0 + i, n - i, q1, q1s, q0, q0s, p, inverse);
 }
 
@@ -169,8 +221,10 @@ void submul(std::uint64_t *r, const std::uint64_t *b, std::size_t n, std::uint64
             std::uint64_t qs, std::uint64_t p) {
     if (p >> 31 == 0)
         submul_rows<Lanes32>(r, b, n, q, qs, p);
-    else
+    else if (p >> 32 == 0)
         submul_rows<Lanes64>(r, b, n, q, qs, p);
+    else
+        submul_rows<Doubles>(r, b, n, q, qs, p);
 }
 
 void submul2(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0, std::size_t n,
@@ -178,16 +232,18 @@ void submul2(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0,
              std::uint64_t p, InverseSteps *inverse) {
     if (p >> 31 == 0)
         submul2_rows<Lanes32>(r, b1, b0, n, q1, q1s, q0, q0s, p, inverse);
-    else
+    else if (p >> 32 == 0)
         submul2_rows<Lanes64>(r, b1, b0, n, q1, q1s, q0, q0s, p, inverse);
+    else
+        submul2_rows<Doubles>(r, b1, b0, n, q1, q1s, q0, q0s, p, inverse);
 }
 
 } // namespace
 
 #if defined(POLYGCD_SIMD_MODEL)
-const Kernel neon_model_kernel = {"neon-model", 32, submul, submul2};
+const Kernel neon_model_kernel = {"neon-model", 50, submul, submul2};
 #else
-const Kernel neon_kernel = {"neon", 32, submul, submul2};
+const Kernel neon_kernel = {"neon", 50, submul, submul2};
 #endif
 
 } // namespace polygcd

@@ -325,7 +325,7 @@ TEST(Kernels, RowsAtTheExtremesOfTheirRange) {
 
 // The kernel for a modulus, by its width, among the kernels a processor
 // runs: AVX-512's one-product path below 2^32, IFMA up to its 50 bits,
-// AVX-512 above, AVX2 where there is no AVX-512; on arm64, NEON below 2^32;
+// AVX-512 above, AVX2 where there is no AVX-512; on arm64, NEON below 2^50;
 // the scalar kernel where nothing else runs.
 TEST(KernelChoice, TheFastestForEachWidth) {
     EXPECT_EQ(&fastest_for(31, {&scalar_kernel}), &scalar_kernel);
@@ -346,9 +346,9 @@ TEST(KernelChoice, TheFastestForEachWidth) {
 #endif
 #if defined(POLYGCD_ARM64_KERNELS)
     const std::vector<const Kernel *> arm64 = {&scalar_kernel, &neon_kernel};
-    for (int bits : {2, 31, 32})
+    for (int bits : {2, 31, 32, 33, 50})
         EXPECT_STREQ(fastest_for(bits, arm64).name, "neon") << bits << " bits";
-    for (int bits : {33, 50, 63})
+    for (int bits : {51, 63})
         EXPECT_STREQ(fastest_for(bits, arm64).name, "scalar") << bits << " bits";
 #endif
     // Whatever this processor runs, the kernel for a modulus is exact for it.
