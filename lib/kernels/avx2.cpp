@@ -171,24 +171,6 @@ inline void store(std::uint64_t *x, __m256i v) {
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(x), v);
 }
 
-// four(i) for the whole vectors of a row of n, with a step of the inverse,
-// when there is one, every fourth vector; returns where the vectors end.
-template <class Four>
-std::size_t vectors_with_steps(std::size_t n, InverseSteps *inverse, const Four &four) {
-    std::size_t i = 0;
-    if (inverse != nullptr)
-        for (; i + 16 <= n && !inverse_steps_done(*inverse); i += 16) {
-            take_inverse_step(*inverse);
-            four(i);
-            four(i + 4);
-            four(i + 8);
-            four(i + 12);
-        }
-    for (; i + 4 <= n; i += 4)
-        four(i);
-    return i;
-}
-
 template <class Mul>
 void submul_rows(std::uint64_t *r, const std::uint64_t *b, std::size_t n, std::uint64_t q,
                  std::uint64_t qs, std::uint64_t p) {
@@ -212,7 +194,7 @@ void submul2_rows(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t
         using V = typename Mul::values;
         store(r + i, V::sub_mod(load(r + i), V::reduce_once(t, vp), vp));
     };
-    const std::size_t i = vectors_with_steps(n, inverse, four);
+    const std::size_t i = groups_with_steps<4, 16>(n, inverse, four);
     scalar_kernel.submul2(r + i, b1 + i, b0 + i, n - i, q1, q1s, q0, q0s, p, inverse);
 }
 
@@ -233,7 +215,7 @@ void submul2_doubles(std::uint64_t *r, const std::uint64_t *b1, const std::uint6
     const auto four = [&](std::size_t i) {
         store(r + i, rows.update(load(r + i), load(b1 + i), load(b0 + i)));
     };
-    const std::size_t i = vectors_with_steps(n, inverse, four);
+    const std::size_t i = groups_with_steps<4, 16>(n, inverse, four);
     scalar_kernel.submul2(r + i, b1 + i, b0 + i, n - i, q1, q1s, q0, q0s, p, inverse);
 }
 

@@ -179,24 +179,6 @@ struct Doubles {
     }
 };
 
-// four(i) for the groups of four residues of a row of n, with a step of the
-// inverse, when there is one, every fourth group; returns where they end.
-template <class Four>
-std::size_t groups_with_steps(std::size_t n, InverseSteps *inverse, const Four &four) {
-    std::size_t i = 0;
-    if (inverse != nullptr)
-        for (; i + 16 <= n && !inverse_steps_done(*inverse); i += 16) {
-            take_inverse_step(*inverse);
-            four(i);
-            four(i + 4);
-            four(i + 8);
-            four(i + 12);
-        }
-    for (; i + 4 <= n; i += 4)
-        four(i);
-    return i;
-}
-
 template <class Lanes>
 void submul_rows(std::uint64_t *r, const std::uint64_t *b, std::size_t n, std::uint64_t q,
                  std::uint64_t qs, std::uint64_t p) {
@@ -212,8 +194,8 @@ void submul2_rows(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t
                   std::uint64_t q1, std::uint64_t q1s, std::uint64_t q0, std::uint64_t q0s,
                   std::uint64_t p, InverseSteps *inverse) {
     const Lanes lanes(q1, q1s, q0, q0s, p);
-    const std::size_t i =
-        groups_with_steps(n, inverse, [&](std::size_t j) { lanes.submul2(r + j, b1 + j, b0 + j); });
+    const std::size_t i = groups_with_steps<4, 16>(
+        n, inverse, [&](std::size_t j) { lanes.submul2(r + j, b1 + j, b0 + j); });
     scalar_kernel.submul2(r + i, b1 + i, b0 + i, n - i, q1, q1s, q0, q0s, p, inverse);
 }
 

@@ -83,15 +83,7 @@ void submul2_rows(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t
         _mm512_storeu_si512(r + i, update(_mm512_loadu_si512(r + i), _mm512_loadu_si512(b1 + i),
                                           _mm512_loadu_si512(b0 + i)));
     };
-    std::size_t i = 0;
-    if (inverse != nullptr)
-        for (; i + 16 <= n && !inverse_steps_done(*inverse); i += 16) {
-            take_inverse_step(*inverse);
-            vectors(i);
-            vectors(i + 8);
-        }
-    for (; i + 8 <= n; i += 8)
-        vectors(i);
+    const std::size_t i = groups_with_steps<8, 16>(n, inverse, vectors);
     if (i < n) {
         const mask8 m = tail_mask(n - i);
         _mm512_mask_storeu_epi64(r + i, m,

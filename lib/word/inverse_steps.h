@@ -6,7 +6,9 @@
 // links.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 
 namespace polygcd {
 
@@ -48,6 +50,30 @@ __attribute__((always_inline)) inline void take_inverse_step(InverseSteps &s) {
     s.t0 = s.t1;
     s.t1 = t2;
     s.odd = !s.odd;
+}
+
+// The row loop of a kernel that takes steps as it goes: group(i) for the
+// groups of Group residues of a row of n, from i = 0, with a step of
+// inverse, when there is one, before every Spacing residues while steps
+// remain; returns where the whole groups end (the kernel finishes the rest).
+template <std::size_t Group, class Groups, std::size_t... J>
+__attribute__((always_inline)) inline void groups_of_one_step(std::size_t i, const Groups &group,
+                                                              std::index_sequence<J...>) {
+    (group(i + J * Group), ...);
+}
+template <std::size_t Group, std::size_t Spacing, class Groups>
+__attribute__((always_inline)) inline std::size_t
+groups_with_steps(std::size_t n, InverseSteps *inverse, const Groups &group) {
+    static_assert(Spacing % Group == 0, "a step's residues are whole groups");
+    std::size_t i = 0;
+    if (inverse != nullptr)
+        for (; i + Spacing <= n && !inverse_steps_done(*inverse); i += Spacing) {
+            take_inverse_step(*inverse);
+            groups_of_one_step<Group>(i, group, std::make_index_sequence<Spacing / Group>{});
+        }
+    for (; i + Group <= n; i += Group)
+        group(i);
+    return i;
 }
 
 // Takes the steps still to take; then x = a^-1 mod p, or false, leaving x
