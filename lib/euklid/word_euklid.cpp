@@ -1,6 +1,7 @@
 #include "euklid/euklid.h"
 #include "process/team.h"
 #include "word/inverse_steps.h"
+#include "word/row_form.h"
 
 #include <algorithm>
 
@@ -14,7 +15,8 @@ namespace {
 // part but the last runs whole vectors. The steps of an inverse go with the
 // first part, which the calling thread runs.
 struct RowJob {
-    const Kernel *k;
+    Submul submul;
+    Submul2 submul2;
     std::uint64_t *r;
     const std::uint64_t *b1, *b0; // b0 null: submul with q1
     std::size_t n;
@@ -29,10 +31,10 @@ void run_part(const void *job, unsigned part, unsigned parts) {
     if (begin == end)
         return;
     if (j.b0 == nullptr)
-        j.k->submul(j.r + begin, j.b1 + begin, end - begin, j.q1, j.q1s, j.p);
+        j.submul(j.r + begin, j.b1 + begin, end - begin, j.q1, j.q1s, j.p);
     else
-        j.k->submul2(j.r + begin, j.b1 + begin, j.b0 + begin, end - begin, j.q1, j.q1s, j.q0, j.q0s,
-                     j.p, part == 0 ? j.inverse : nullptr);
+        j.submul2(j.r + begin, j.b1 + begin, j.b0 + begin, end - begin, j.q1, j.q1s, j.q0, j.q0s,
+                  j.p, part == 0 ? j.inverse : nullptr);
 }
 
 void run_rows(const RowJob &job, Team *team) {
@@ -50,20 +52,50 @@ struct NextInverse {
     std::uint64_t value = 0;
 };
 
+// The rows of one euklid: the form they are held in, the kernel's updates on
+// it, and the modulus.
+struct Rows {
+    RowForm form;
+    Submul submul;
+    Submul2 submul2;
+    const WordModulus &by_p;
+
+    std::uint64_t value(std::uint64_t w) const { return from_form(form, w, by_p.p); }
+    std::uint64_t stored(std::uint64_t v) const { return to_form(form, v, by_p.p); }
+    // Drops zero coefficients at the high end.
+    void normalize(WordPoly &x) const {
+        std::size_t n = x.size();
+        while (n > 0 && value(x[n - 1]) == 0)
+            --n;
+        x.resize(n);
+    }
+};
+
+Rows rows_for(const Kernel &k, const WordModulus &by_p) {
+    const RowForm form = row_form(k, by_p.p);
+    if (form == RowForm::words)
+        return {form, k.submul, k.submul2, by_p};
+    return {form, k.in_form->submul, k.in_form->submul2, by_p};
+}
+
 // a = a mod b in place, for deg a >= deg b >= 0, given inv the inverse of
 // b's leading coefficient. The quotient is taken from the top two
 // coefficients at a time, each pair in one pass over the row (submul2); on
 // random inputs the quotient has degree 1, so that is one pass per division.
 // The last pass of a pair ends at the new remainder's leading coefficient:
 // computed first, its inverse is taken alongside the pass, and returned.
-NextInverse remainder(WordPoly &a, const WordPoly &b, std::uint64_t inv, const WordModulus &by_p,
-                      const Kernel &k, Team *team) {
+// The coefficients the loop itself reads and writes go through the rows'
+// form.
+NextInverse remainder(WordPoly &a, const WordPoly &b, std::uint64_t inv, const Rows &rows,
+                      Team *team) {
+    const WordModulus &by_p = rows.by_p;
     const std::uint64_t p = by_p.p;
     const std::size_t m = b.size() - 1; // deg b
     const std::uint64_t inv_s = shoup(inv, by_p);
     const std::uint64_t *bp = b.data();
     std::uint64_t *ap = a.data();
     std::size_t n = a.size() - 1; // the top coefficient still to clear
+    const auto at = [&](const std::uint64_t *x, std::size_t i) { return rows.value(x[i]); };
     NextInverse next;
     if (m == 0) {
         a.clear();
@@ -72,9 +104,10 @@ NextInverse remainder(WordPoly &a, const WordPoly &b, std::uint64_t inv, const W
     for (;;) {
         if (n > m) {
             // x^(n-m) and x^(n-1-m) at once.
-            const std::uint64_t q1 = mul_shoup(ap[n], inv, inv_s, p);
+            const std::uint64_t q1 = mul_shoup(at(ap, n), inv, inv_s, p);
             const std::uint64_t q1s = shoup(q1, by_p);
-            const std::uint64_t next_top = sub_mod(ap[n - 1], mul_shoup(bp[m - 1], q1, q1s, p), p);
+            const std::uint64_t next_top =
+                sub_mod(at(ap, n - 1), mul_shoup(at(bp, m - 1), q1, q1s, p), p);
             const std::uint64_t q0 = mul_shoup(next_top, inv, inv_s, p);
             const std::uint64_t q0s = shoup(q0, by_p);
             // Rows n-m .. n-2 take both terms; row n-1-m only q0 * b[0].
@@ -82,15 +115,18 @@ NextInverse remainder(WordPoly &a, const WordPoly &b, std::uint64_t inv, const W
             InverseSteps *inverse = nullptr;
             if (n == m + 1 && m >= 2) {
                 const std::uint64_t t =
-                    mul_shoup(bp[m - 2], q1, q1s, p) + mul_shoup(bp[m - 1], q0, q0s, p);
-                const std::uint64_t lead = sub_mod(ap[m - 1], reduce_once(t, p), p);
+                    mul_shoup(at(bp, m - 2), q1, q1s, p) + mul_shoup(at(bp, m - 1), q0, q0s, p);
+                const std::uint64_t lead = sub_mod(at(ap, m - 1), reduce_once(t, p), p);
                 if (lead != 0) {
                     steps = inverse_steps(lead, p);
                     inverse = &steps;
                 }
             }
-            run_rows({&k, ap + (n - m), bp, bp + 1, m - 1, q1, q1s, q0, q0s, p, inverse}, team);
-            ap[n - 1 - m] = sub_mod(ap[n - 1 - m], mul_shoup(bp[0], q0, q0s, p), p);
+            run_rows({rows.submul, rows.submul2, ap + (n - m), bp, bp + 1, m - 1, q1, q1s, q0, q0s,
+                      p, inverse},
+                     team);
+            ap[n - 1 - m] =
+                rows.stored(sub_mod(at(ap, n - 1 - m), mul_shoup(at(bp, 0), q0, q0s, p), p));
             if (inverse != nullptr) {
                 next.known = true;
                 next.found = finish_inverse(next.value, steps, p);
@@ -99,13 +135,15 @@ NextInverse remainder(WordPoly &a, const WordPoly &b, std::uint64_t inv, const W
                 break;
             n -= 2;
         } else {
-            const std::uint64_t q = mul_shoup(ap[n], inv, inv_s, p);
-            run_rows({&k, ap, bp, nullptr, m, q, shoup(q, by_p), 0, 0, p, nullptr}, team);
+            const std::uint64_t q = mul_shoup(at(ap, n), inv, inv_s, p);
+            run_rows({rows.submul, rows.submul2, ap, bp, nullptr, m, q, shoup(q, by_p), 0, 0, p,
+                      nullptr},
+                     team);
             break;
         }
     }
     a.resize(m);
-    normalize(a);
+    rows.normalize(a);
     return next;
 }
 
@@ -114,23 +152,27 @@ NextInverse remainder(WordPoly &a, const WordPoly &b, std::uint64_t inv, const W
 bool try_euklid(WordPoly &x, WordPoly a, WordPoly b, const WordModulus &by_p, const Kernel &kernel,
                 const EuklidStep &step, Team *team) {
     const std::uint64_t p = by_p.p;
-    const Kernel &k = kernel_for(kernel, p);
+    const Rows rows = rows_for(kernel_for(kernel, p), by_p);
     if (deg(a) < deg(b))
         swap(a, b);
     const long first_degree = deg(b);
+    to_form(rows.form, a, p);
+    to_form(rows.form, b, p);
     NextInverse inv;
     while (!b.empty()) {
         if (step)
             step(deg(b), first_degree);
         if (!inv.known)
-            inv.found = inv_mod(inv.value, b.back(), p);
+            inv.found = inv_mod(inv.value, rows.value(b.back()), p);
         if (!inv.found) {
+            from_form(rows.form, b, p);
             x = std::move(b);
             return false;
         }
-        inv = remainder(a, b, inv.value, by_p, k, team);
+        inv = remainder(a, b, inv.value, rows, team);
         swap(a, b);
     }
+    from_form(rows.form, a, p);
     x = std::move(a);
     return true;
 }

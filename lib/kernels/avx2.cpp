@@ -1,9 +1,10 @@
 // The AVX2 kernel: four residues per instruction, for the processors without
 // AVX-512. Below 2^32 each product is one of vpmuludq's 32 x 32-bit ones;
 // below 2^50 the products are exact on doubles, with FMA; above, 64-bit
-// products are built from three or four 32-bit ones. Compiled with -mavx2
-// -mfma and run only where the processor reports both;
-// the last residues of a row, fewer than a vector, go to the portable
+// products are built from three or four 32-bit ones. Inside euklid, from
+// 2^32 to 2^52, the rows stay doubles throughout (balanced_rows). Compiled
+// with -mavx2 -mfma and run only where the processor reports both; the last
+// residues of a row of words, fewer than a vector, go to the portable
 // kernel, so that no inline code of a library is compiled here. The tests
 // compile this file once more against the instructions' model.
 #if defined(POLYGCD_SIMD_MODEL)
@@ -164,6 +165,31 @@ template <int Terms> struct DoubleRows {
     }
 };
 
+// The same on rows kept as balanced doubles through euklid
+// (word/row_form.h), for p < 2^52: every value, and the multipliers, of
+// magnitude at most (p + 1) / 2 <= 2^51, so |q b| <= p^2 / 4, |lo| <= 2^-55
+// p^2 < p / 8, e is within 0.63 of hi / p, and the product's term hi - e p
+// + lo has magnitude below 0.75p; r less two of them is below 2p + 1 < 2^53,
+// and taking away the nearest multiple of p leaves (p + 1) / 2 at most
+// again. With no conversions and no correction into [0, p), an update is two
+// thirds of the instructions of the one above.
+template <int Terms> struct BalancedRows {
+    __m256d q1, q0, p, p_inverse;
+    static double balanced(std::uint64_t q, std::uint64_t p) {
+        return q > p / 2 ? -static_cast<double>(p - q) : static_cast<double>(q);
+    }
+    BalancedRows(std::uint64_t q1_in, std::uint64_t q0_in, std::uint64_t p_in)
+        : q1(_mm256_set1_pd(balanced(q1_in, p_in))), q0(_mm256_set1_pd(balanced(q0_in, p_in))),
+          p(_mm256_set1_pd(static_cast<double>(p_in))),
+          p_inverse(_mm256_set1_pd(1.0 / static_cast<double>(p_in))) {}
+    __m256d update(__m256d r, __m256d b1, __m256d b0) const {
+        __m256d v = _mm256_sub_pd(r, product_near_zero(q1, b1, p, p_inverse));
+        if (Terms == 2)
+            v = _mm256_sub_pd(v, product_near_zero(q0, b0, p, p_inverse));
+        return _mm256_fnmadd_pd(round_product(v, p_inverse), p, v);
+    }
+};
+
 inline __m256i load(const std::uint64_t *x) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(x));
 }
@@ -219,7 +245,58 @@ void submul2_doubles(std::uint64_t *r, const std::uint64_t *b1, const std::uint6
     scalar_kernel.submul2(r + i, b1 + i, b0 + i, n - i, q1, q1s, q0, q0s, p, inverse);
 }
 
+// The same on rows of balanced doubles. The last residues of a row, fewer
+// than a vector, go through a vector of their own.
+inline __m256d load_doubles(const std::uint64_t *x) {
+    return _mm256_loadu_pd(reinterpret_cast<const double *>(x));
+}
+inline void store_doubles(std::uint64_t *x, __m256d v) {
+    _mm256_storeu_pd(reinterpret_cast<double *>(x), v);
+}
+
+template <int Terms>
+void balanced_tail(const BalancedRows<Terms> &rows, std::uint64_t *r, const std::uint64_t *b1,
+                   const std::uint64_t *b0, std::size_t n) {
+    std::uint64_t rt[4] = {}, b1t[4] = {}, b0t[4] = {};
+    for (std::size_t i = 0; i < n; ++i) {
+        rt[i] = r[i];
+        b1t[i] = b1[i];
+        b0t[i] = b0[i];
+    }
+    store_doubles(rt, rows.update(load_doubles(rt), load_doubles(b1t), load_doubles(b0t)));
+    for (std::size_t i = 0; i < n; ++i)
+        r[i] = rt[i];
+}
+
+void submul_balanced(std::uint64_t *r, const std::uint64_t *b, std::size_t n, std::uint64_t q,
+                     std::uint64_t, std::uint64_t p) {
+    const BalancedRows<1> rows(q, 0, p);
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4)
+        store_doubles(r + i,
+                      rows.update(load_doubles(r + i), load_doubles(b + i), _mm256_setzero_pd()));
+    balanced_tail(rows, r + i, b + i, b + i, n - i);
+}
+
+void submul2_balanced(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0,
+                      std::size_t n, std::uint64_t q1, std::uint64_t, std::uint64_t q0,
+                      std::uint64_t, std::uint64_t p, InverseSteps *inverse) {
+    const BalancedRows<2> rows(q1, q0, p);
+    const auto four = [&](std::size_t i) {
+        store_doubles(r + i,
+                      rows.update(load_doubles(r + i), load_doubles(b1 + i), load_doubles(b0 + i)));
+    };
+    const std::size_t i = groups_with_steps<4, 16>(n, inverse, four);
+    balanced_tail(rows, r + i, b1 + i, b0 + i, n - i);
+}
+
+constexpr std::uint64_t doubles_from = std::uint64_t{1} << 32;
 constexpr std::uint64_t doubles_below = std::uint64_t{1} << 50;
+constexpr std::uint64_t balanced_below = std::uint64_t{1} << 52;
+
+// Through euklid the rows of these moduli stay balanced doubles.
+constexpr RowsInForm balanced_rows = {RowForm::balanced_doubles, doubles_from, balanced_below,
+                                      submul_balanced, submul2_balanced};
 
 // Each row by the widest value it sees: below 2^31, 2p fits 32 bits.
 void submul(std::uint64_t *r, const std::uint64_t *b, std::size_t n, std::uint64_t q,
@@ -250,9 +327,9 @@ void submul2(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0,
 } // namespace
 
 #if defined(POLYGCD_SIMD_MODEL)
-const Kernel avx2_model_kernel = {"avx2-model", 63, submul, submul2};
+const Kernel avx2_model_kernel = {"avx2-model", 63, submul, submul2, &balanced_rows};
 #else
-const Kernel avx2_kernel = {"avx2", 63, submul, submul2};
+const Kernel avx2_kernel = {"avx2", 63, submul, submul2, &balanced_rows};
 #endif
 
 } // namespace polygcd

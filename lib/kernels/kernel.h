@@ -3,6 +3,8 @@
 // vector kernel lives in a file of its own compiled for its instruction set.
 #pragma once
 
+#include "word/row_form.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -20,15 +22,36 @@ namespace polygcd {
 // waits hide behind the row's work; a short row leaves steps to take.
 struct InverseSteps;
 
+using Submul = void (*)(std::uint64_t *r, const std::uint64_t *b, std::size_t n, std::uint64_t q,
+                        std::uint64_t qs, std::uint64_t p);
+using Submul2 = void (*)(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0,
+                         std::size_t n, std::uint64_t q1, std::uint64_t q1s, std::uint64_t q0,
+                         std::uint64_t q0s, std::uint64_t p, InverseSteps *inverse);
+
+// The same two updates on rows held in another form (word/row_form.h), for
+// the moduli from_p <= p < below_p; the multipliers stay residues in words.
+struct RowsInForm {
+    RowForm form;
+    std::uint64_t from_p, below_p;
+    Submul submul;
+    Submul2 submul2;
+};
+
 struct Kernel {
     const char *name;
     int max_modulus_bits; // the kernel is exact for p < 2^max_modulus_bits
-    void (*submul)(std::uint64_t *r, const std::uint64_t *b, std::size_t n, std::uint64_t q,
-                   std::uint64_t qs, std::uint64_t p);
-    void (*submul2)(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0,
-                    std::size_t n, std::uint64_t q1, std::uint64_t q1s, std::uint64_t q0,
-                    std::uint64_t q0s, std::uint64_t p, InverseSteps *inverse);
+    Submul submul;
+    Submul2 submul2;
+    // Where its rows run faster in a form of their own, which euklid then
+    // keeps them in throughout; nullptr where words are its only form.
+    const RowsInForm *in_form = nullptr;
 };
+
+// The form k keeps euklid's rows in for modulus p.
+inline RowForm row_form(const Kernel &k, std::uint64_t p) {
+    const RowsInForm *f = k.in_form;
+    return f != nullptr && f->from_p <= p && p < f->below_p ? f->form : RowForm::words;
+}
 
 // Every kernel built into the program, portable first, whether or not this
 // processor can run it.

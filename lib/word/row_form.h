@@ -1,0 +1,61 @@
+// The forms in which euklid may hold its rows. Words hold residues in
+// 0..p-1; a kernel whose row updates run faster on a form of their own keeps
+// the rows in it from euklid's start to its end (kernel.h), so that each
+// update skips the conversions in and out.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace polygcd {
+
+enum class RowForm {
+    words,
+    // For p < 2^53: the residue as the integer x congruent to it with |x| <=
+    // (p + 1) / 2, a double (exact there), its bits in the word. Zero is 0.0
+    // or -0.0.
+    balanced_doubles,
+};
+
+inline std::uint64_t bits_of(double x) {
+    std::uint64_t w = 0;
+    std::memcpy(&w, &x, sizeof w);
+    return w;
+}
+
+inline double double_of(std::uint64_t w) {
+    double x = 0;
+    std::memcpy(&x, &w, sizeof x);
+    return x;
+}
+
+// A residue v < p as the form holds it, and back.
+inline std::uint64_t to_form(RowForm form, std::uint64_t v, std::uint64_t p) {
+    if (form == RowForm::words)
+        return v;
+    const auto x = static_cast<std::int64_t>(v) - (v > p / 2 ? static_cast<std::int64_t>(p) : 0);
+    return bits_of(static_cast<double>(x));
+}
+
+inline std::uint64_t from_form(RowForm form, std::uint64_t w, std::uint64_t p) {
+    if (form == RowForm::words)
+        return w;
+    const auto x = static_cast<std::int64_t>(double_of(w));
+    return static_cast<std::uint64_t>(x < 0 ? x + static_cast<std::int64_t>(p) : x);
+}
+
+// The same for every coefficient.
+inline void to_form(RowForm form, std::vector<std::uint64_t> &x, std::uint64_t p) {
+    if (form != RowForm::words)
+        for (std::uint64_t &w : x)
+            w = to_form(form, w, p);
+}
+
+inline void from_form(RowForm form, std::vector<std::uint64_t> &x, std::uint64_t p) {
+    if (form != RowForm::words)
+        for (std::uint64_t &w : x)
+            w = from_form(form, w, p);
+}
+
+} // namespace polygcd
