@@ -1,7 +1,8 @@
 // One kernel's two-quotient row update, reps times on a seeded row, for
 // counting the instructions a residue takes under an emulator, where times
 // say nothing (bench/arm64_instructions.sh): the count at reps = R less the
-// count at reps = 0, over R n.
+// count at reps = 0, over R n. The rows are in the form the kernel keeps
+// them in inside euklid for p.
 //   row_instructions KERNEL P N REPS
 #include "kernels/kernel.h"
 #include "word/wordmod.h"
@@ -37,8 +38,14 @@ int main(int argc, char **argv) {
     }
     const std::uint64_t q1 = residue(), q0 = residue();
     const std::uint64_t q1s = polygcd::shoup(q1, p), q0s = polygcd::shoup(q0, p);
+    const polygcd::RowForm form = polygcd::row_form(*k, p);
+    const polygcd::Submul2 submul2 =
+        form == polygcd::RowForm::words ? k->submul2 : k->in_form->submul2;
+    for (std::vector<std::uint64_t> *row : {&r, &b1, &b0})
+        polygcd::to_form(form, *row, p);
     for (long i = 0; i < reps; ++i)
-        k->submul2(r.data(), b1.data(), b0.data(), n, q1, q1s, q0, q0s, p, nullptr);
+        submul2(r.data(), b1.data(), b0.data(), n, q1, q1s, q0, q0s, p, nullptr);
+    polygcd::from_form(form, r, p);
     std::uint64_t sum = 0;
     for (std::uint64_t x : r)
         sum += x;

@@ -179,6 +179,84 @@ struct Doubles {
     }
 };
 
+// The same on rows kept as balanced doubles through euklid
+// (word/row_form.h): every value, and the multipliers, of magnitude at most
+// (p + 1) / 2, so that each product's term has magnitude below 0.75p and r
+// less two of them below 2p + 1 (the AVX2 kernel's bounds), and taking away
+// the nearest multiple of p leaves (p + 1) / 2 at most again. No
+// conversions, and no correction into [0, p).
+struct BalancedDoubles {
+    float64x2_t q1, q0, p, p_inverse;
+    static double balanced(std::uint64_t q, std::uint64_t p) {
+        return q > p / 2 ? -static_cast<double>(p - q) : static_cast<double>(q);
+    }
+    BalancedDoubles(std::uint64_t q1_in, std::uint64_t /*q1s*/, std::uint64_t q0_in,
+                    std::uint64_t /*q0s*/, std::uint64_t p_in)
+        : q1(vdupq_n_f64(balanced(q1_in, p_in))), q0(vdupq_n_f64(balanced(q0_in, p_in))),
+          p(vdupq_n_f64(static_cast<double>(p_in))),
+          p_inverse(vdupq_n_f64(1.0 / static_cast<double>(p_in))) {}
+    float64x2_t reduce(float64x2_t v) const {
+        return vfmsq_f64(v, vrndnq_f64(vmulq_f64(v, p_inverse)), p);
+    }
+    static float64x2_t load(const std::uint64_t *x) { return vreinterpretq_f64_u64(vld1q_u64(x)); }
+    static void store(std::uint64_t *x, float64x2_t v) { vst1q_u64(x, vreinterpretq_u64_f64(v)); }
+    void submul(std::uint64_t *r, const std::uint64_t *b) const {
+        for (int half = 0; half < 4; half += 2)
+            store(r + half, reduce(vsubq_f64(load(r + half),
+                                             product_near_zero(q1, load(b + half), p, p_inverse))));
+    }
+    void submul2(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0) const {
+        for (int half = 0; half < 4; half += 2) {
+            const float64x2_t v = vsubq_f64(
+                vsubq_f64(load(r + half), product_near_zero(q1, load(b1 + half), p, p_inverse)),
+                product_near_zero(q0, load(b0 + half), p, p_inverse));
+            store(r + half, reduce(v));
+        }
+    }
+    // The last residues of a row, fewer than four, through four of their own.
+    template <class Update>
+    static void tail(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0,
+                     std::size_t n, const Update &update) {
+        std::uint64_t rt[4] = {}, b1t[4] = {}, b0t[4] = {};
+        for (std::size_t i = 0; i < n; ++i) {
+            rt[i] = r[i];
+            b1t[i] = b1[i];
+            b0t[i] = b0[i];
+        }
+        update(rt, b1t, b0t);
+        for (std::size_t i = 0; i < n; ++i)
+            r[i] = rt[i];
+    }
+};
+
+void submul_balanced(std::uint64_t *r, const std::uint64_t *b, std::size_t n, std::uint64_t q,
+                     std::uint64_t qs, std::uint64_t p) {
+    const BalancedDoubles lanes(q, qs, 0, 0, p);
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4)
+        lanes.submul(r + i, b + i);
+    BalancedDoubles::tail(r + i, b + i, b + i, n - i,
+                          [&](std::uint64_t *rt, const std::uint64_t *bt, const std::uint64_t *) {
+                              lanes.submul(rt, bt);
+                          });
+}
+
+void submul2_balanced(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0,
+                      std::size_t n, std::uint64_t q1, std::uint64_t q1s, std::uint64_t q0,
+                      std::uint64_t q0s, std::uint64_t p, InverseSteps *inverse) {
+    const BalancedDoubles lanes(q1, q1s, q0, q0s, p);
+    const std::size_t i = groups_with_steps<4, 16>(
+        n, inverse, [&](std::size_t j) { lanes.submul2(r + j, b1 + j, b0 + j); });
+    BalancedDoubles::tail(r + i, b1 + i, b0 + i, n - i,
+                          [&](std::uint64_t *rt, const std::uint64_t *b1t,
+                              const std::uint64_t *b0t) { lanes.submul2(rt, b1t, b0t); });
+}
+
+// Through euklid the rows of moduli from 2^32 to the kernel's 2^50 stay
+// balanced doubles.
+constexpr RowsInForm balanced_rows = {RowForm::balanced_doubles, std::uint64_t{1} << 32,
+                                      std::uint64_t{1} << 50, submul_balanced, submul2_balanced};
+
 template <class Lanes>
 void submul_rows(std::uint64_t *r, const std::uint64_t *b, std::size_t n, std::uint64_t q,
                  std::uint64_t qs, std::uint64_t p) {
@@ -223,9 +301,9 @@ void submul2(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0,
 } // namespace
 
 #if defined(POLYGCD_SIMD_MODEL)
-const Kernel neon_model_kernel = {"neon-model", 50, submul, submul2};
+const Kernel neon_model_kernel = {"neon-model", 50, submul, submul2, &balanced_rows};
 #else
-const Kernel neon_kernel = {"neon", 50, submul, submul2};
+const Kernel neon_kernel = {"neon", 50, submul, submul2, &balanced_rows};
 #endif
 
 } // namespace polygcd
