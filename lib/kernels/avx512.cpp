@@ -1,5 +1,6 @@
-// The AVX-512 F/DQ kernel: eight residues per instruction. Compiled with
-// -mavx512f -mavx512dq and run only where the processor reports both.
+// The AVX-512 F/DQ kernel: eight residues per instruction; inside euklid,
+// from 2^32 to 2^52, on rows kept as doubles. Compiled with -mavx512f
+// -mavx512dq and run only where the processor reports both.
 #include "kernels/kernel.h"
 #include "kernels/rows512.h"
 
@@ -47,6 +48,87 @@ struct Product32 {
     }
 };
 
+// --- Inside euklid, from 2^32 to 2^52: rows kept as balanced doubles ---
+//
+// The AVX2 kernel's method (avx2.cpp, where the bounds are) on eight lanes:
+// every value, and the multipliers, the integer of magnitude at most (p + 1)
+// / 2 congruent to the residue (word/row_form.h); each product exact as hi +
+// lo, less the nearest multiple of p, and the nearest multiple of p taken
+// from r less both.
+
+// The integer nearest x y, for |x y| < 2^51: 1.5 * 2^52 added by the fma,
+// whose one rounding leaves no fraction, and taken away.
+inline __m512d round_product(__m512d x, __m512d y) {
+    const __m512d shift = _mm512_set1_pd(6755399441055744.0);
+    return _mm512_sub_pd(_mm512_fmadd_pd(x, y, shift), shift);
+}
+
+inline __m512d product_near_zero(__m512d q, __m512d b, __m512d p, __m512d p_inverse) {
+    const __m512d hi = _mm512_mul_pd(q, b);
+    const __m512d lo = _mm512_fmsub_pd(q, b, hi);
+    const __m512d e = round_product(hi, p_inverse);
+    return _mm512_add_pd(_mm512_fnmadd_pd(e, p, hi), lo);
+}
+
+inline double balanced(std::uint64_t q, std::uint64_t p) {
+    return q > p / 2 ? -static_cast<double>(p - q) : static_cast<double>(q);
+}
+
+inline __m512d load_doubles(const std::uint64_t *x, mask8 k) {
+    return _mm512_castsi512_pd(_mm512_maskz_loadu_epi64(k, x));
+}
+inline void store_doubles(std::uint64_t *x, mask8 k, __m512d v) {
+    _mm512_mask_storeu_epi64(x, k, _mm512_castpd_si512(v));
+}
+
+struct BalancedRows {
+    __m512d q1, q0, p, p_inverse;
+    BalancedRows(std::uint64_t q1_in, std::uint64_t q0_in, std::uint64_t p_in)
+        : q1(_mm512_set1_pd(balanced(q1_in, p_in))), q0(_mm512_set1_pd(balanced(q0_in, p_in))),
+          p(_mm512_set1_pd(static_cast<double>(p_in))),
+          p_inverse(_mm512_set1_pd(1.0 / static_cast<double>(p_in))) {}
+    __m512d reduce(__m512d v) const { return _mm512_fnmadd_pd(round_product(v, p_inverse), p, v); }
+    // r - q1 b1 (- q0 b0) for eight residues at i, those under k.
+    void submul(std::uint64_t *r, const std::uint64_t *b, std::size_t i, mask8 k) const {
+        const __m512d v = _mm512_sub_pd(
+            load_doubles(r + i, k), product_near_zero(q1, load_doubles(b + i, k), p, p_inverse));
+        store_doubles(r + i, k, reduce(v));
+    }
+    void submul2(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0, std::size_t i,
+                 mask8 k) const {
+        const __m512d v = _mm512_sub_pd(
+            _mm512_sub_pd(load_doubles(r + i, k),
+                          product_near_zero(q1, load_doubles(b1 + i, k), p, p_inverse)),
+            product_near_zero(q0, load_doubles(b0 + i, k), p, p_inverse));
+        store_doubles(r + i, k, reduce(v));
+    }
+};
+
+constexpr mask8 all_eight = 0xff;
+
+void submul_balanced(std::uint64_t *r, const std::uint64_t *b, std::size_t n, std::uint64_t q,
+                     std::uint64_t, std::uint64_t p) {
+    const BalancedRows rows(q, 0, p);
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        rows.submul(r, b, i, all_eight);
+    if (i < n)
+        rows.submul(r, b, i, tail_mask(n - i));
+}
+
+void submul2_balanced(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0,
+                      std::size_t n, std::uint64_t q1, std::uint64_t, std::uint64_t q0,
+                      std::uint64_t, std::uint64_t p, InverseSteps *inverse) {
+    const BalancedRows rows(q1, q0, p);
+    const std::size_t i = groups_with_steps<8, 16>(
+        n, inverse, [&](std::size_t j) { rows.submul2(r, b1, b0, j, all_eight); });
+    if (i < n)
+        rows.submul2(r, b1, b0, i, tail_mask(n - i));
+}
+
+constexpr RowsInForm balanced_rows = {RowForm::balanced_doubles, std::uint64_t{1} << 32,
+                                      std::uint64_t{1} << 52, submul_balanced, submul2_balanced};
+
 void submul(std::uint64_t *r, const std::uint64_t *b, std::size_t n, std::uint64_t q,
             std::uint64_t qs, std::uint64_t p) {
     if (p >> 32 == 0)
@@ -69,9 +151,9 @@ void submul2(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0,
 // The tests compile this file once more against a software model of the
 // instructions (simd_model.h), as a kernel of its own that runs anywhere.
 #if defined(POLYGCD_SIMD_MODEL)
-const Kernel avx512_model_kernel = {"avx512-model", 63, submul, submul2};
+const Kernel avx512_model_kernel = {"avx512-model", 63, submul, submul2, &balanced_rows};
 #else
-const Kernel avx512_kernel = {"avx512", 63, submul, submul2};
+const Kernel avx512_kernel = {"avx512", 63, submul, submul2, &balanced_rows};
 #endif
 
 } // namespace polygcd

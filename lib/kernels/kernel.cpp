@@ -139,8 +139,6 @@ const Kernel &fastest_for(int bits, const std::vector<const Kernel *> &kernels) 
 #if defined(POLYGCD_X86_KERNELS)
     if (bits <= 32)
         order = {&avx512_kernel, &ifma_kernel, &avx2_kernel, &scalar_kernel};
-    else if (bits <= 52) // where AVX2 keeps its rows as doubles
-        order = {&ifma_kernel, &avx2_kernel, &avx512_kernel, &scalar_kernel};
     else
         order = {&ifma_kernel, &avx512_kernel, &avx2_kernel, &scalar_kernel};
 #elif defined(POLYGCD_ARM64_KERNELS)

@@ -81,9 +81,8 @@ const Kernel &kernel_for_modulus(std::uint64_t p);
 
 // Among kernels, the fastest exact for moduli of this many bits, by
 // measurements per width (bench/README.md): below 2^32 AVX-512's
-// one-product path beats IFMA; above, IFMA leads up to its 50 bits; up to
-// 52 bits AVX2, whose rows stay doubles there, beats AVX-512; above, AVX-512,
-// then AVX2; on arm64, NEON below 2^50; scalar last.
+// one-product path beats IFMA; above, IFMA leads up to its 50 bits; then
+// AVX-512, then AVX2; on arm64, NEON below 2^50; scalar last.
 const Kernel &fastest_for(int bits, const std::vector<const Kernel *> &kernels);
 
 // The kernels, each defined in its own file.

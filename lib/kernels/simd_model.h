@@ -98,23 +98,27 @@ inline DoubleLanes double_lanes(simde__m256d x) {
     return l;
 }
 
-template <class F> simde__m256d fused(simde__m256d a, simde__m256d b, simde__m256d c, F f) {
-    const DoubleLanes x = double_lanes(a), y = double_lanes(b), z = double_lanes(c);
-    DoubleLanes r;
-    for (int i = 0; i < 4; ++i)
-        r.v[i] = f(x.v[i], y.v[i], z.v[i]);
-    simde__m256d out;
-    std::memcpy(&out, r.v, sizeof r.v);
+// f on each lane of vectors of doubles, of four or eight lanes.
+template <class V, class F> V fused(V a, V b, V c, F f) {
+    constexpr std::size_t n = sizeof(V) / sizeof(double);
+    double x[n], y[n], z[n], r[n];
+    std::memcpy(x, &a, sizeof x);
+    std::memcpy(y, &b, sizeof y);
+    std::memcpy(z, &c, sizeof z);
+    for (std::size_t i = 0; i < n; ++i)
+        r[i] = f(x[i], y[i], z[i]);
+    V out;
+    std::memcpy(&out, r, sizeof r);
     return out;
 }
 
-inline simde__m256d model_fmadd_pd(simde__m256d a, simde__m256d b, simde__m256d c) {
+template <class V> V model_fmadd(V a, V b, V c) {
     return fused(a, b, c, [](double x, double y, double z) { return std::fma(x, y, z); });
 }
-inline simde__m256d model_fmsub_pd(simde__m256d a, simde__m256d b, simde__m256d c) {
+template <class V> V model_fmsub(V a, V b, V c) {
     return fused(a, b, c, [](double x, double y, double z) { return std::fma(x, y, -z); });
 }
-inline simde__m256d model_fnmadd_pd(simde__m256d a, simde__m256d b, simde__m256d c) {
+template <class V> V model_fnmadd(V a, V b, V c) {
     return fused(a, b, c, [](double x, double y, double z) { return std::fma(-x, y, z); });
 }
 
@@ -133,8 +137,14 @@ inline simde__m256d model_fnmadd_pd(simde__m256d a, simde__m256d b, simde__m256d
 #undef _mm256_fmadd_pd
 #undef _mm256_fmsub_pd
 #undef _mm256_fnmadd_pd
-#define _mm256_fmadd_pd polygcd::model_fmadd_pd
-#define _mm256_fmsub_pd polygcd::model_fmsub_pd
-#define _mm256_fnmadd_pd polygcd::model_fnmadd_pd
+#define _mm256_fmadd_pd polygcd::model_fmadd<simde__m256d>
+#define _mm256_fmsub_pd polygcd::model_fmsub<simde__m256d>
+#define _mm256_fnmadd_pd polygcd::model_fnmadd<simde__m256d>
+#undef _mm512_fmadd_pd
+#undef _mm512_fmsub_pd
+#undef _mm512_fnmadd_pd
+#define _mm512_fmadd_pd polygcd::model_fmadd<simde__m512d>
+#define _mm512_fmsub_pd polygcd::model_fmsub<simde__m512d>
+#define _mm512_fnmadd_pd polygcd::model_fnmadd<simde__m512d>
 // NOLINTEND(bugprone-reserved-identifier)
 // clang-format on

@@ -411,9 +411,9 @@ TEST(Kernels, RowsInTheirOwnFormAtTheExtremes) {
 }
 
 // The kernel for a modulus, by its width, among the kernels a processor
-// runs: AVX-512's one-product path below 2^32, IFMA up to its 50 bits, AVX2
-// on doubles up to 52, AVX-512 above, AVX2 where there is no AVX-512; on
-// arm64, NEON below 2^50; the scalar kernel where nothing else runs.
+// runs: AVX-512's one-product path below 2^32, IFMA up to its 50 bits,
+// AVX-512 above, AVX2 where there is no AVX-512; on arm64, NEON below 2^50;
+// the scalar kernel where nothing else runs.
 TEST(KernelChoice, TheFastestForEachWidth) {
     EXPECT_EQ(&fastest_for(31, {&scalar_kernel}), &scalar_kernel);
     EXPECT_EQ(&fastest_for(63, {&scalar_kernel}), &scalar_kernel);
@@ -422,20 +422,14 @@ TEST(KernelChoice, TheFastestForEachWidth) {
                                              &ifma_kernel};
     const std::vector<const Kernel *> no_ifma = {&scalar_kernel, &avx512_kernel};
     const std::pair<int, const Kernel *> with_ifma[] = {
-        {2, &avx512_kernel}, {31, &avx512_kernel}, {32, &avx512_kernel},
-        {33, &ifma_kernel},  {50, &ifma_kernel},   {51, &avx2_kernel},
-        {52, &avx2_kernel},  {53, &avx512_kernel}, {63, &avx512_kernel}};
+        {2, &avx512_kernel}, {31, &avx512_kernel}, {32, &avx512_kernel}, {33, &ifma_kernel},
+        {50, &ifma_kernel},  {51, &avx512_kernel}, {63, &avx512_kernel}};
     for (const auto &[bits, kernel] : with_ifma)
         EXPECT_STREQ(fastest_for(bits, all).name, kernel->name) << bits << " bits";
-    const std::pair<int, const char *> without_ifma[] = {
-        {2, "avx512"}, {32, "avx512"}, {33, "avx2"}, {52, "avx2"}, {53, "avx512"}, {63, "avx512"}};
-    for (const auto &[bits, name] : without_ifma) {
-        EXPECT_STREQ(fastest_for(bits, {&scalar_kernel, &avx2_kernel, &avx512_kernel}).name, name)
-            << bits << " bits";
+    for (int bits : {2, 32, 40, 63}) {
         EXPECT_STREQ(fastest_for(bits, no_ifma).name, "avx512") << bits << " bits";
-    }
-    for (int bits : {2, 32, 40, 63})
         EXPECT_STREQ(fastest_for(bits, {&scalar_kernel, &avx2_kernel}).name, "avx2") << bits;
+    }
 #endif
 #if defined(POLYGCD_ARM64_KERNELS)
     const std::vector<const Kernel *> arm64 = {&scalar_kernel, &neon_kernel};

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 
 using namespace polygcd;
 
@@ -59,6 +60,17 @@ TEST(SimdModel, FusedMultiplyAddsRoundOnce) {
     EXPECT_EQ(first(_mm256_fmsub_pd(v, v, hi)), 1.0);
     EXPECT_EQ(first(_mm256_fnmadd_pd(v, v, hi)), -1.0);
     EXPECT_EQ(first(_mm256_fmadd_pd(v, v, simde_mm256_sub_pd(simde_mm256_setzero_pd(), hi))), 1.0);
+    const simde__m512d w = simde_mm512_set1_pd(x);
+    const simde__m512d hi8 = simde_mm512_mul_pd(w, w);
+    const auto first8 = [](simde__m512d y) {
+        double lanes[8];
+        std::memcpy(lanes, &y, sizeof lanes);
+        return lanes[0];
+    };
+    EXPECT_EQ(first8(_mm512_fmsub_pd(w, w, hi8)), 1.0);
+    EXPECT_EQ(first8(_mm512_fnmadd_pd(w, w, hi8)), -1.0);
+    EXPECT_EQ(first8(_mm512_fmadd_pd(w, w, simde_mm512_sub_pd(simde_mm512_setzero_pd(), hi8))),
+              1.0);
 }
 
 } // namespace
