@@ -148,108 +148,92 @@ inline float64x2_t product_near_zero(float64x2_t q, float64x2_t b, float64x2_t p
     return vsubq_f64(vfmsq_f64(hi, e, p), nlo);
 }
 
-struct Doubles {
+// Rows of words (Balanced false), or (true) rows kept as balanced doubles
+// through euklid (word/row_form.h): every value, and the multipliers, of
+// magnitude at most (p + 1) / 2, so that each product's term has magnitude
+// below 0.75p and r less two of them below 2p + 1 (the AVX2 kernel's
+// bounds), and taking away the nearest multiple of p leaves (p + 1) / 2 at
+// most again: no conversions, and no correction into [0, p).
+template <bool Balanced> struct Doubles {
     float64x2_t q1, q0, p, p_inverse;
+    static double multiplier(std::uint64_t q, std::uint64_t p) {
+        return Balanced && q > p / 2 ? -static_cast<double>(p - q) : static_cast<double>(q);
+    }
     Doubles(std::uint64_t q1_in, std::uint64_t /*q1s*/, std::uint64_t q0_in, std::uint64_t /*q0s*/,
             std::uint64_t p_in)
-        : q1(vdupq_n_f64(static_cast<double>(q1_in))), q0(vdupq_n_f64(static_cast<double>(q0_in))),
+        : q1(vdupq_n_f64(multiplier(q1_in, p_in))), q0(vdupq_n_f64(multiplier(q0_in, p_in))),
           p(vdupq_n_f64(static_cast<double>(p_in))),
           p_inverse(vdupq_n_f64(1.0 / static_cast<double>(p_in))) {}
-    // v, within 3.6p, mod p in [0, p).
-    uint64x2_t reduce(float64x2_t v) const {
-        const float64x2_t w = vfmsq_f64(v, vrndnq_f64(vmulq_f64(v, p_inverse)), p);
-        const uint64x2_t below = vcltzq_f64(w);
-        return vcvtq_u64_f64(
-            vaddq_f64(w, vreinterpretq_f64_u64(vandq_u64(below, vreinterpretq_u64_f64(p)))));
+    static float64x2_t load(const std::uint64_t *x) {
+        if constexpr (Balanced)
+            return vreinterpretq_f64_u64(vld1q_u64(x));
+        else
+            return vcvtq_f64_u64(vld1q_u64(x));
     }
-    static float64x2_t load(const std::uint64_t *x) { return vcvtq_f64_u64(vld1q_u64(x)); }
+    // v less its nearest multiple of p, stored: as it is, or on words, with
+    // p added where it is below 0 (v within 3.6p).
+    void store(std::uint64_t *x, float64x2_t v) const {
+        const float64x2_t w = vfmsq_f64(v, vrndnq_f64(vmulq_f64(v, p_inverse)), p);
+        if constexpr (Balanced) {
+            vst1q_u64(x, vreinterpretq_u64_f64(w));
+        } else {
+            const uint64x2_t below = vcltzq_f64(w);
+            vst1q_u64(x, vcvtq_u64_f64(vaddq_f64(w, vreinterpretq_f64_u64(vandq_u64(
+                                                        below, vreinterpretq_u64_f64(p))))));
+        }
+    }
     void submul(std::uint64_t *r, const std::uint64_t *b) const {
         for (int half = 0; half < 4; half += 2)
-            vst1q_u64(r + half,
-                      reduce(vsubq_f64(load(r + half),
-                                       product_near_zero(q1, load(b + half), p, p_inverse))));
+            store(r + half,
+                  vsubq_f64(load(r + half), product_near_zero(q1, load(b + half), p, p_inverse)));
     }
     void submul2(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0) const {
-        for (int half = 0; half < 4; half += 2) {
-            const float64x2_t v = vsubq_f64(
-                vsubq_f64(load(r + half), product_near_zero(q1, load(b1 + half), p, p_inverse)),
-                product_near_zero(q0, load(b0 + half), p, p_inverse));
-            vst1q_u64(r + half, reduce(v));
-        }
+        for (int half = 0; half < 4; half += 2)
+            store(r + half,
+                  vsubq_f64(vsubq_f64(load(r + half),
+                                      product_near_zero(q1, load(b1 + half), p, p_inverse)),
+                            product_near_zero(q0, load(b0 + half), p, p_inverse)));
     }
 };
 
-// The same on rows kept as balanced doubles through euklid
-// (word/row_form.h): every value, and the multipliers, of magnitude at most
-// (p + 1) / 2, so that each product's term has magnitude below 0.75p and r
-// less two of them below 2p + 1 (the AVX2 kernel's bounds), and taking away
-// the nearest multiple of p leaves (p + 1) / 2 at most again. No
-// conversions, and no correction into [0, p).
-struct BalancedDoubles {
-    float64x2_t q1, q0, p, p_inverse;
-    static double balanced(std::uint64_t q, std::uint64_t p) {
-        return q > p / 2 ? -static_cast<double>(p - q) : static_cast<double>(q);
+// The last residues of a row of balanced doubles, fewer than four, through
+// four of their own.
+template <class Update>
+void balanced_tail(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0,
+                   std::size_t n, const Update &update) {
+    std::uint64_t rt[4] = {}, b1t[4] = {}, b0t[4] = {};
+    for (std::size_t i = 0; i < n; ++i) {
+        rt[i] = r[i];
+        b1t[i] = b1[i];
+        b0t[i] = b0[i];
     }
-    BalancedDoubles(std::uint64_t q1_in, std::uint64_t /*q1s*/, std::uint64_t q0_in,
-                    std::uint64_t /*q0s*/, std::uint64_t p_in)
-        : q1(vdupq_n_f64(balanced(q1_in, p_in))), q0(vdupq_n_f64(balanced(q0_in, p_in))),
-          p(vdupq_n_f64(static_cast<double>(p_in))),
-          p_inverse(vdupq_n_f64(1.0 / static_cast<double>(p_in))) {}
-    float64x2_t reduce(float64x2_t v) const {
-        return vfmsq_f64(v, vrndnq_f64(vmulq_f64(v, p_inverse)), p);
-    }
-    static float64x2_t load(const std::uint64_t *x) { return vreinterpretq_f64_u64(vld1q_u64(x)); }
-    static void store(std::uint64_t *x, float64x2_t v) { vst1q_u64(x, vreinterpretq_u64_f64(v)); }
-    void submul(std::uint64_t *r, const std::uint64_t *b) const {
-        for (int half = 0; half < 4; half += 2)
-            store(r + half, reduce(vsubq_f64(load(r + half),
-                                             product_near_zero(q1, load(b + half), p, p_inverse))));
-    }
-    void submul2(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0) const {
-        for (int half = 0; half < 4; half += 2) {
-            const float64x2_t v = vsubq_f64(
-                vsubq_f64(load(r + half), product_near_zero(q1, load(b1 + half), p, p_inverse)),
-                product_near_zero(q0, load(b0 + half), p, p_inverse));
-            store(r + half, reduce(v));
-        }
-    }
-    // The last residues of a row, fewer than four, through four of their own.
-    template <class Update>
-    static void tail(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0,
-                     std::size_t n, const Update &update) {
-        std::uint64_t rt[4] = {}, b1t[4] = {}, b0t[4] = {};
-        for (std::size_t i = 0; i < n; ++i) {
-            rt[i] = r[i];
-            b1t[i] = b1[i];
-            b0t[i] = b0[i];
-        }
-        update(rt, b1t, b0t);
-        for (std::size_t i = 0; i < n; ++i)
-            r[i] = rt[i];
-    }
-};
+    update(rt, b1t, b0t);
+    for (std::size_t i = 0; i < n; ++i)
+        r[i] = rt[i];
+}
 
 void submul_balanced(std::uint64_t *r, const std::uint64_t *b, std::size_t n, std::uint64_t q,
                      std::uint64_t qs, std::uint64_t p) {
-    const BalancedDoubles lanes(q, qs, 0, 0, p);
+    const Doubles<true> lanes(q, qs, 0, 0, p);
     std::size_t i = 0;
     for (; i + 4 <= n; i += 4)
         lanes.submul(r + i, b + i);
-    BalancedDoubles::tail(r + i, b + i, b + i, n - i,
-                          [&](std::uint64_t *rt, const std::uint64_t *bt, const std::uint64_t *) {
-                              lanes.submul(rt, bt);
-                          });
+    balanced_tail(r + i, b + i, b + i, n - i,
+                  [&](std::uint64_t *rt, const std::uint64_t *bt, const std::uint64_t *) {
+                      lanes.submul(rt, bt);
+                  });
 }
 
 void submul2_balanced(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0,
                       std::size_t n, std::uint64_t q1, std::uint64_t q1s, std::uint64_t q0,
                       std::uint64_t q0s, std::uint64_t p, InverseSteps *inverse) {
-    const BalancedDoubles lanes(q1, q1s, q0, q0s, p);
+    const Doubles<true> lanes(q1, q1s, q0, q0s, p);
     const std::size_t i = groups_with_steps<4, 16>(
         n, inverse, [&](std::size_t j) { lanes.submul2(r + j, b1 + j, b0 + j); });
-    BalancedDoubles::tail(r + i, b1 + i, b0 + i, n - i,
-                          [&](std::uint64_t *rt, const std::uint64_t *b1t,
-                              const std::uint64_t *b0t) { lanes.submul2(rt, b1t, b0t); });
+    balanced_tail(r + i, b1 + i, b0 + i, n - i,
+                  [&](std::uint64_t *rt, const std::uint64_t *b1t, const std::uint64_t *b0t) {
+                      lanes.submul2(rt, b1t, b0t);
+                  });
 }
 
 // Through euklid the rows of moduli from 2^32 to the kernel's 2^50 stay
@@ -284,7 +268,7 @@ void submul(std::uint64_t *r, const std::uint64_t *b, std::size_t n, std::uint64
     else if (p >> 32 == 0)
         submul_rows<Lanes64>(r, b, n, q, qs, p);
     else
-        submul_rows<Doubles>(r, b, n, q, qs, p);
+        submul_rows<Doubles<false>>(r, b, n, q, qs, p);
 }
 
 void submul2(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0, std::size_t n,
@@ -295,7 +279,7 @@ void submul2(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0,
     else if (p >> 32 == 0)
         submul2_rows<Lanes64>(r, b1, b0, n, q1, q1s, q0, q0s, p, inverse);
     else
-        submul2_rows<Doubles>(r, b1, b0, n, q1, q1s, q0, q0s, p, inverse);
+        submul2_rows<Doubles<false>>(r, b1, b0, n, q1, q1s, q0, q0s, p, inverse);
 }
 
 } // namespace
