@@ -2,6 +2,7 @@
 // run must end one of two clean ways: status 0 with exactly two well-formed
 // result lines and nothing on standard error, or status 1 with exactly one
 // known message on standard error and at most the first result line.
+#include "support/emulator.h"
 #include "support/run_process.h"
 
 #include <gtest/gtest.h>
@@ -195,7 +196,13 @@ TEST(HostileInput, EveryRunEndsCleanly) {
     int runs = 0, successes = 0;
     for (; runs < hostile_runs; ++runs) {
         const std::string input = maker.next();
-        const ProcessResult r = run_process(POLYGCD_BIN, {}, input);
+        ProcessResult r = run_process(POLYGCD_BIN, {}, input);
+        // Under qemu, about one start in a few thousand, more on a loaded
+        // machine, ends with status 1 and nothing on standard error, and
+        // the same input then runs cleanly. polygcd is deterministic: a
+        // fault of its own ends the same way the second time too.
+        if (emulated && r.exit_status == 1 && r.signal == 0 && r.err.empty())
+            r = run_process(POLYGCD_BIN, {}, input);
         const std::string failure = judge(r);
         ASSERT_EQ(failure, "") << "input: " << testing::PrintToString(input);
         successes += r.exit_status == 0;
