@@ -246,7 +246,7 @@ void submul2_doubles(std::uint64_t *r, const std::uint64_t *b1, const std::uint6
 }
 
 // The same on rows of balanced doubles. The last residues of a row, fewer
-// than a vector, go through a vector of their own.
+// than a vector, go through a vector of their own (tail_as_group).
 inline __m256d load_doubles(const std::uint64_t *x) {
     return _mm256_loadu_pd(reinterpret_cast<const double *>(x));
 }
@@ -254,40 +254,28 @@ inline void store_doubles(std::uint64_t *x, __m256d v) {
     _mm256_storeu_pd(reinterpret_cast<double *>(x), v);
 }
 
-template <int Terms>
-void balanced_tail(const BalancedRows<Terms> &rows, std::uint64_t *r, const std::uint64_t *b1,
-                   const std::uint64_t *b0, std::size_t n) {
-    std::uint64_t rt[4] = {}, b1t[4] = {}, b0t[4] = {};
-    for (std::size_t i = 0; i < n; ++i) {
-        rt[i] = r[i];
-        b1t[i] = b1[i];
-        b0t[i] = b0[i];
-    }
-    store_doubles(rt, rows.update(load_doubles(rt), load_doubles(b1t), load_doubles(b0t)));
-    for (std::size_t i = 0; i < n; ++i)
-        r[i] = rt[i];
-}
-
 void submul_balanced(std::uint64_t *r, const std::uint64_t *b, std::size_t n, std::uint64_t q,
                      std::uint64_t, std::uint64_t p) {
     const BalancedRows<1> rows(q, 0, p);
     std::size_t i = 0;
+    const auto four = [&](std::uint64_t *rf, const std::uint64_t *bf, const std::uint64_t *) {
+        store_doubles(rf, rows.update(load_doubles(rf), load_doubles(bf), _mm256_setzero_pd()));
+    };
     for (; i + 4 <= n; i += 4)
-        store_doubles(r + i,
-                      rows.update(load_doubles(r + i), load_doubles(b + i), _mm256_setzero_pd()));
-    balanced_tail(rows, r + i, b + i, b + i, n - i);
+        four(r + i, b + i, nullptr);
+    tail_as_group<4>(r + i, b + i, b + i, n - i, four);
 }
 
 void submul2_balanced(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0,
                       std::size_t n, std::uint64_t q1, std::uint64_t, std::uint64_t q0,
                       std::uint64_t, std::uint64_t p, InverseSteps *inverse) {
     const BalancedRows<2> rows(q1, q0, p);
-    const auto four = [&](std::size_t i) {
-        store_doubles(r + i,
-                      rows.update(load_doubles(r + i), load_doubles(b1 + i), load_doubles(b0 + i)));
+    const auto four = [&](std::uint64_t *rf, const std::uint64_t *b1f, const std::uint64_t *b0f) {
+        store_doubles(rf, rows.update(load_doubles(rf), load_doubles(b1f), load_doubles(b0f)));
     };
-    const std::size_t i = groups_with_steps<4, 16>(n, inverse, four);
-    balanced_tail(rows, r + i, b1 + i, b0 + i, n - i);
+    const std::size_t i =
+        groups_with_steps<4, 16>(n, inverse, [&](std::size_t j) { four(r + j, b1 + j, b0 + j); });
+    tail_as_group<4>(r + i, b1 + i, b0 + i, n - i, four);
 }
 
 constexpr std::uint64_t doubles_from = std::uint64_t{1} << 32;

@@ -196,32 +196,16 @@ template <bool Balanced> struct Doubles {
     }
 };
 
-// The last residues of a row of balanced doubles, fewer than four, through
-// four of their own.
-template <class Update>
-void balanced_tail(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0,
-                   std::size_t n, const Update &update) {
-    std::uint64_t rt[4] = {}, b1t[4] = {}, b0t[4] = {};
-    for (std::size_t i = 0; i < n; ++i) {
-        rt[i] = r[i];
-        b1t[i] = b1[i];
-        b0t[i] = b0[i];
-    }
-    update(rt, b1t, b0t);
-    for (std::size_t i = 0; i < n; ++i)
-        r[i] = rt[i];
-}
-
 void submul_balanced(std::uint64_t *r, const std::uint64_t *b, std::size_t n, std::uint64_t q,
                      std::uint64_t qs, std::uint64_t p) {
     const Doubles<true> lanes(q, qs, 0, 0, p);
     std::size_t i = 0;
     for (; i + 4 <= n; i += 4)
         lanes.submul(r + i, b + i);
-    balanced_tail(r + i, b + i, b + i, n - i,
-                  [&](std::uint64_t *rt, const std::uint64_t *bt, const std::uint64_t *) {
-                      lanes.submul(rt, bt);
-                  });
+    tail_as_group<4>(r + i, b + i, b + i, n - i,
+                     [&](std::uint64_t *rt, const std::uint64_t *bt, const std::uint64_t *) {
+                         lanes.submul(rt, bt);
+                     });
 }
 
 void submul2_balanced(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0,
@@ -230,10 +214,10 @@ void submul2_balanced(std::uint64_t *r, const std::uint64_t *b1, const std::uint
     const Doubles<true> lanes(q1, q1s, q0, q0s, p);
     const std::size_t i = groups_with_steps<4, 16>(
         n, inverse, [&](std::size_t j) { lanes.submul2(r + j, b1 + j, b0 + j); });
-    balanced_tail(r + i, b1 + i, b0 + i, n - i,
-                  [&](std::uint64_t *rt, const std::uint64_t *b1t, const std::uint64_t *b0t) {
-                      lanes.submul2(rt, b1t, b0t);
-                  });
+    tail_as_group<4>(r + i, b1 + i, b0 + i, n - i,
+                     [&](std::uint64_t *rt, const std::uint64_t *b1t, const std::uint64_t *b0t) {
+                         lanes.submul2(rt, b1t, b0t);
+                     });
 }
 
 // Through euklid the rows of moduli from 2^32 to the kernel's 2^50 stay

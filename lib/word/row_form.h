@@ -4,6 +4,7 @@
 // update skips the conversions in and out.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -56,6 +57,26 @@ inline void from_form(RowForm form, std::vector<std::uint64_t> &x, std::uint64_t
     if (form != RowForm::words)
         for (std::uint64_t &w : x)
             w = from_form(form, w, p);
+}
+
+// For a kernel's rows in a form of its own, which no portable kernel can
+// finish: the last n residues of a row, fewer than a group, copied into a
+// group of their own, update(r, b1, b0) on it, and the results copied back.
+// Always inlined, as the row loops are (inverse_steps.h): a copy compiled
+// for a vector instruction set must never be the one the program links.
+template <std::size_t Group, class Update>
+__attribute__((always_inline)) inline void tail_as_group(std::uint64_t *r, const std::uint64_t *b1,
+                                                         const std::uint64_t *b0, std::size_t n,
+                                                         const Update &update) {
+    std::uint64_t rt[Group] = {}, b1t[Group] = {}, b0t[Group] = {};
+    for (std::size_t i = 0; i < n; ++i) {
+        rt[i] = r[i];
+        b1t[i] = b1[i];
+        b0t[i] = b0[i];
+    }
+    update(rt, b1t, b0t);
+    for (std::size_t i = 0; i < n; ++i)
+        r[i] = rt[i];
 }
 
 } // namespace polygcd
