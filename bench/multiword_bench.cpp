@@ -32,9 +32,10 @@ const ZZ &modulus(long index) {
     return moduli[index];
 }
 
-// The kernels by index: the portable one, the IFMA one, the ADX one.
+// The kernels by index: the portable one, the IFMA one, the ADX one, the
+// AVX2 one.
 const MultiwordKernel *multiword_kernel(long index) {
-    static const char *const names[] = {"scalar", "ifma", "adx"};
+    static const char *const names[] = {"scalar", "ifma", "adx", "avx2"};
     const std::string name = names[index];
     for (const MultiwordKernel *k : runnable_multiword_kernels())
         if (k->name == name)
@@ -131,7 +132,7 @@ void sizes_moduli_kernels(benchmark::internal::Benchmark *b) {
     b->ArgNames({"n", "p", "kernel"});
     for (long p = 0; p < 4; ++p)
         for (long n : {1000, 4000})
-            for (long k = 0; k < 3; ++k)
+            for (long k = 0; k < 4; ++k)
                 b->Args({n, p, k});
     b->UseManualTime()->Unit(benchmark::kMillisecond);
 }
@@ -152,7 +153,7 @@ void MultiwordKernelVsPortable(benchmark::State &state) {
 void sizes_moduli_fast_kernels(benchmark::internal::Benchmark *b) {
     b->ArgNames({"n", "p", "kernel"});
     for (long p = 0; p < 4; ++p)
-        for (long k = 1; k < 3; ++k)
+        for (long k = 1; k < 4; ++k)
             b->Args({1000, p, k});
     b->UseManualTime()->Unit(benchmark::kMillisecond);
 }

@@ -166,7 +166,8 @@ const Kernel &kernel_for(const Kernel &k, std::uint64_t p) {
 const std::vector<const MultiwordKernel *> &built_multiword_kernels() {
 #if defined(POLYGCD_X86_KERNELS)
     static const std::vector<const MultiwordKernel *> kernels = {
-        &scalar_multiword_kernel, &adx_multiword_kernel, &ifma_multiword_kernel};
+        &scalar_multiword_kernel, &adx_multiword_kernel, &avx2_multiword_kernel,
+        &ifma_multiword_kernel};
 #else
     static const std::vector<const MultiwordKernel *> kernels = {&scalar_multiword_kernel};
 #endif
@@ -183,6 +184,8 @@ std::vector<const MultiwordKernel *> runnable_multiword_kernels() {
         if (k == &ifma_multiword_kernel && !runnable(ifma_kernel))
             continue;
         if (k == &adx_multiword_kernel && !has_bmi2_and_adx())
+            continue;
+        if (k == &avx2_multiword_kernel && !runnable(avx2_kernel))
             continue;
 #endif
         kernels.push_back(k);

@@ -16,7 +16,7 @@
 namespace polygcd {
 
 // The most limbs a kernel's rows are indexed by.
-constexpr int max_row_limbs = 21;
+constexpr int max_row_limbs = 24;
 
 // r[i] -= q1 b1[i] + q0 b0[i] mod p for i < n (submul2), or r[i] -= q1 b1[i]
 // (submul; b0 and q0 unused), on Montgomery residues in [0, p), each pointer
@@ -39,9 +39,11 @@ struct MultiwordKernel {
 extern const MultiwordKernel scalar_multiword_kernel; // 64-bit limbs, portable
 #if defined(POLYGCD_X86_KERNELS)
 extern const MultiwordKernel adx_multiword_kernel;  // 64-bit limbs, BMI2 and ADX
+extern const MultiwordKernel avx2_multiword_kernel; // 46-bit limbs, AVX2 and FMA
 extern const MultiwordKernel ifma_multiword_kernel; // 52-bit limbs, AVX-512 IFMA
 // The same rows compiled against a software model of the instructions, for
 // the tests (tests/kernels/kernel_models.h); not part of the programs.
+extern const MultiwordKernel avx2_model_multiword_kernel;
 extern const MultiwordKernel ifma_model_multiword_kernel;
 #endif
 

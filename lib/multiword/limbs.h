@@ -1,4 +1,4 @@
-// Arithmetic on one multi-word residue at a time, in the two layouts of
+// Arithmetic on one multi-word residue at a time, in the layouts of
 // limbs (kernels/multiword_rows.h): what the Euclidean loop does a few times
 // per division (quotients, inverses, conversions), and what the portable
 // kernel's rows are made of. Each layout is a type Limbs<L> for L limbs:
@@ -202,13 +202,14 @@ template <int L> struct Limbs64 {
     static void from_words(u64 *x, const u64 *w) { to_words(x, w); }
 };
 
-// --- 52-bit limbs, limb-major ---
+// --- Limbs of Bits < 64 bits, limb-major ---
 
-constexpr u64 low52 = (u64{1} << 52) - 1;
-
-template <int L> struct Limbs52 {
-    static constexpr int limbs = L, bits = 52, words = (52 * L + 63) / 64;
+// Limbs of 52 bits are IFMA's; of 46 bits, the AVX2 kernel's, whose sums of
+// products of them are exact in doubles.
+template <int Bits, int L> struct LimbMajor {
+    static constexpr int limbs = L, bits = Bits, words = (Bits * L + 63) / 64;
     static constexpr bool limb_major = true;
+    static constexpr u64 mask = (u64{1} << Bits) - 1;
 
     // Operand by operand: the loop's few products per division.
     static void mul(u64 *out, const u64 *x, const u64 *y, const Modulus<L> &m) {
@@ -217,18 +218,18 @@ template <int L> struct Limbs52 {
             for (int j = 0; j < L; ++j)
                 t[i + j] += static_cast<u128>(x[i]) * y[j];
         for (int k = 0; k < L; ++k) {
-            const u64 q = (static_cast<u64>(t[k]) * m.neg_inv) & low52;
+            const u64 q = (static_cast<u64>(t[k]) * m.neg_inv) & mask;
             for (int i = 0; i < L; ++i)
                 t[k + i] += static_cast<u128>(q) * m.p[i];
-            t[k + 1] += t[k] >> 52; // the low 52 bits of t[k] are now 0
+            t[k + 1] += t[k] >> Bits; // the low bits of t[k] are now 0
         }
         // Normalise to limbs, then subtract p once if the value reached it.
         u64 c[L + 1];
         u128 carry = 0;
         for (int i = 0; i < L; ++i) {
             carry += t[L + i];
-            c[i] = static_cast<u64>(carry) & low52;
-            carry >>= 52;
+            c[i] = static_cast<u64>(carry) & mask;
+            carry >>= Bits;
         }
         c[L] = static_cast<u64>(carry);
         u64 d[L];
@@ -236,8 +237,8 @@ template <int L> struct Limbs52 {
         for (int i = 0; i < L; ++i) {
             const std::int64_t v =
                 static_cast<std::int64_t>(c[i]) - static_cast<std::int64_t>(m.p[i]) + borrow;
-            d[i] = static_cast<u64>(v) & low52;
-            borrow = v >> 52;
+            d[i] = static_cast<u64>(v) & mask;
+            borrow = v >> Bits;
         }
         const bool below = c[L] == 0 && borrow < 0;
         for (int i = 0; i < L; ++i)
@@ -249,15 +250,15 @@ template <int L> struct Limbs52 {
         for (int i = 0; i < L; ++i) {
             const std::int64_t v =
                 static_cast<std::int64_t>(r[i]) - static_cast<std::int64_t>(c[i]) + borrow;
-            r[i] = static_cast<u64>(v) & low52;
-            borrow = v >> 52;
+            r[i] = static_cast<u64>(v) & mask;
+            borrow = v >> Bits;
         }
         if (borrow < 0) {
             u64 carry = 0;
             for (int i = 0; i < L; ++i) {
                 const u64 v = r[i] + p[i] + carry;
-                r[i] = v & low52;
-                carry = v >> 52;
+                r[i] = v & mask;
+                carry = v >> Bits;
             }
         }
     }
@@ -266,23 +267,26 @@ template <int L> struct Limbs52 {
         for (int i = 0; i < words; ++i)
             w[i] = 0;
         for (int i = 0; i < L; ++i) {
-            const int bit = 52 * i, word = bit / 64, shift = bit % 64;
+            const int bit = Bits * i, word = bit / 64, shift = bit % 64;
             w[word] |= x[i] << shift;
-            if (shift > 12 && word + 1 < words)
+            if (shift > 64 - Bits && word + 1 < words)
                 w[word + 1] |= x[i] >> (64 - shift);
         }
     }
 
     static void from_words(u64 *x, const u64 *w) {
         for (int i = 0; i < L; ++i) {
-            const int bit = 52 * i, word = bit / 64, shift = bit % 64;
+            const int bit = Bits * i, word = bit / 64, shift = bit % 64;
             u64 v = w[word] >> shift;
-            if (shift > 12 && word + 1 < words)
+            if (shift > 64 - Bits && word + 1 < words)
                 v |= w[word + 1] << (64 - shift);
-            x[i] = v & low52;
+            x[i] = v & mask;
         }
     }
 };
+
+template <int L> using Limbs52 = LimbMajor<52, L>;
+template <int L> using Limbs46 = LimbMajor<46, L>;
 
 // --- Where a coefficient's limbs are ---
 
@@ -310,12 +314,14 @@ template <template <int> class Limbs, int L, int Max, class F> auto with_limbs(i
 // The limb counts each layout serves: L limbs hold p < 2^(bits L - 1), so
 // that a sum of two products of residues stays below R p, as one Montgomery
 // reduction of it needs; from 2^63 up to the widest multi-word modulus.
-constexpr int min_limbs = 2, max_limbs64 = 17, max_limbs52 = 21;
+constexpr int min_limbs = 2, max_limbs64 = 17, max_limbs52 = 21, max_limbs46 = 24;
 
 // f(Limbs<L>{}) for the layout's Limbs and L = limbs.
 template <class F> auto with_layout(LimbLayout layout, int limbs, F &&f) {
     if (layout == LimbLayout::bits52)
         return with_limbs<Limbs52, min_limbs, max_limbs52>(limbs, f);
+    if (layout == LimbLayout::bits46)
+        return with_limbs<Limbs46, min_limbs, max_limbs46>(limbs, f);
     return with_limbs<Limbs64, min_limbs, max_limbs64>(limbs, f);
 }
 

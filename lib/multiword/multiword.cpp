@@ -72,14 +72,27 @@ void from_multiword(ZZ_pX &x, const MultiwordPoly &a, const MultiwordModulus &m)
     x.normalize();
 }
 
+int limb_bits(LimbLayout layout) {
+    switch (layout) {
+    case LimbLayout::bits52:
+        return 52;
+    case LimbLayout::bits46:
+        return 46;
+    case LimbLayout::bits64:
+        break;
+    }
+    return 64;
+}
+
 int limbs_for(const ZZ &p, LimbLayout layout) {
-    return static_cast<int>(NumBits(p) / (layout == LimbLayout::bits52 ? 52 : 64) + 1);
+    return static_cast<int>(NumBits(p) / limb_bits(layout) + 1);
 }
 
 } // namespace
 
 static_assert(64 * max_limbs64 - 1 == max_multiword_bits, "N limbs serve p below 2^(64N - 1)");
 static_assert(52 * max_limbs52 - 1 >= max_multiword_bits, "the widest modulus fits 52-bit limbs");
+static_assert(46 * max_limbs46 - 1 >= max_multiword_bits, "the widest modulus fits 46-bit limbs");
 
 bool multiword_serves(const ZZ &p) {
     return IsOdd(p) && NumBits(p) >= 64 && NumBits(p) <= max_multiword_bits;

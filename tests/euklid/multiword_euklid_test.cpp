@@ -31,9 +31,10 @@ ZZ prime_at_or_below(const ZZ &n) {
 ZZ prime_above(const ZZ &n) { return NextPrime(n + 1); }
 
 // Primes of every width the loop serves: the named ones users meet, and
-// those just below and above limb boundaries (2^(64k - 1) and 2^(52k - 1),
-// where a coefficient takes one more limb of 64 or of 52 bits), and just
-// below 2^(64k) and 2^(52k), the widest of those that take k + 1 limbs.
+// those just below and above limb boundaries (2^(64k - 1), 2^(52k - 1) and
+// 2^(46k - 1), where a coefficient takes one more limb of 64, 52 or 46
+// bits), and just below 2^(64k), 2^(52k) and 2^(46k), the widest of those
+// that take k + 1 limbs.
 std::vector<ZZ> multiword_primes() {
     std::vector<ZZ> primes = {
         power2_ZZ(63) + 29,
@@ -49,7 +50,7 @@ std::vector<ZZ> multiword_primes() {
         prime_at_or_below(power2_ZZ(1024) - 1),               // a 1024-bit prime
         prime_at_or_below(power2_ZZ(max_multiword_bits) - 1), // the widest served
     };
-    for (long width : {64L, 52L})
+    for (long width : {64L, 52L, 46L})
         for (long k = 2; k * width - 1 <= max_multiword_bits; k += 3) {
             if (k * width - 1 >= 64)
                 primes.push_back(prime_at_or_below(power2_ZZ(k * width - 1) - 1));

@@ -16,6 +16,7 @@ std::vector<const Kernel *> testable_kernels() {
 std::vector<const MultiwordKernel *> testable_multiword_kernels() {
     std::vector<const MultiwordKernel *> kernels = runnable_multiword_kernels();
 #if defined(POLYGCD_KERNEL_MODELS)
+    kernels.push_back(&avx2_model_multiword_kernel);
     kernels.push_back(&ifma_model_multiword_kernel);
 #endif
     return kernels;

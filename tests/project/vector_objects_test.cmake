@@ -5,7 +5,7 @@
 #   cmake -DOBJECTS="a.o;b.o" -DNM=nm -P vector_objects_test.cmake
 set(checked 0)
 foreach(object IN LISTS OBJECTS)
-    if(object MATCHES "/kernels/(avx2|avx512|ifma|multiword_ifma)\\.cpp\\.o$")
+    if(object MATCHES "/kernels/(avx2|avx512|ifma|multiword_avx2|multiword_ifma)\\.cpp\\.o$")
         math(EXPR checked "${checked} + 1")
         execute_process(COMMAND ${NM} -C ${object} OUTPUT_VARIABLE symbols RESULT_VARIABLE rc)
         if(NOT rc EQUAL 0)
