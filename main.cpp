@@ -63,16 +63,28 @@ POLYGCD_KERNEL=scalar|avx2|avx512|ifma|adx|neon forces a kernel for euklid
 (adx: for moduli wider than a word only; neon: on arm64).
 )";
 
+// The kernels of euklid at two widths, "a (narrower), b (wider)", or "a" when
+// they are one.
+std::string two_kernels(const char *narrower, const char *narrow_width, const char *wider,
+                        const char *wide_width) {
+    if (std::strcmp(narrower, wider) == 0)
+        return narrower;
+    return std::string(narrower) + " (" + narrow_width + "-bit moduli), " + wider + " (" +
+           wide_width + "-bit moduli)";
+}
+
 // The kernel of euklid for a 31-bit modulus, the one for a 63-bit modulus
-// when it is another, and the one for moduli wider than a word.
+// when it is another, and the ones for moduli wider than a word, at 127 and
+// 1024 bits.
 std::string kernel_names() {
-    const char *narrow = euklid_path(power2_ZZ(30)).kernel;
-    const char *word = euklid_path(power2_ZZ(62)).kernel;
-    const std::string wide =
-        std::string(euklid_path(power2_ZZ(127) - 1).kernel) + " (wider moduli)";
-    if (std::strcmp(narrow, word) == 0)
-        return std::string(narrow) + ", " + wide;
-    return std::string(narrow) + " (31-bit moduli), " + word + " (63-bit moduli), " + wide;
+    const std::string words =
+        two_kernels(euklid_path(power2_ZZ(30)).kernel, "31", euklid_path(power2_ZZ(62)).kernel, "63");
+    const char *multiword = euklid_path(power2_ZZ(127) - 1).kernel;
+    const char *widest = euklid_path(power2_ZZ(1023) + 1).kernel;
+    const std::string wide = std::strcmp(multiword, widest) == 0
+                                 ? std::string(multiword) + " (wider moduli)"
+                                 : two_kernels(multiword, "127", widest, "1024");
+    return words + ", " + wide;
 }
 
 // What the arguments ask for: the input, a file or standard input for none

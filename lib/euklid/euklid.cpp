@@ -68,7 +68,7 @@ bool try_euklid(ZZ_pX &x, const ZZ_pX &a, const ZZ_pX &b, const EuklidStep &step
         return ok;
     }
     if (multiword_serves(p))
-        return try_euklid(x, a, b, multiword_kernel(), step);
+        return try_euklid(x, a, b, multiword_kernel(NumBits(p)), step);
     return try_big_integer_euklid(x, a, b, step);
 }
 
@@ -130,7 +130,7 @@ EuklidPath euklid_path(const ZZ &p) {
     if (fits_word(p))
         return {EuklidPath::words, kernel_for_modulus(NTL::conv<unsigned long>(p)).name};
     if (multiword_serves(p))
-        return {EuklidPath::multiword, multiword_kernel().name};
+        return {EuklidPath::multiword, multiword_kernel(NumBits(p)).name};
     return {EuklidPath::big_integers, nullptr};
 }
 

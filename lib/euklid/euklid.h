@@ -24,7 +24,7 @@ class Team;
 // library's error "ZZ_p: division by non-invertible element" for a divisor
 // whose leading coefficient has no inverse. Under a modulus that fits_word,
 // the work is done on words, by kernel_for_modulus(p); under a wider one that
-// multiword_serves, on multi-word residues, by multiword_kernel(); otherwise
+// multiword_serves, on multi-word residues, by multiword_kernel(NumBits(p)); otherwise
 // by the library's big-integer remainders. These forms also tell step of
 // each division.
 NTL::ZZ_pX euklid(NTL::ZZ_pX a, NTL::ZZ_pX b, const EuklidStep &step);

@@ -175,8 +175,9 @@ const std::vector<const MultiwordKernel *> &built_multiword_kernels() {
 }
 
 // Built portable first, fastest last: IFMA's 52-bit columns beat the others
-// at every width; ADX's two carry chains are as fast as the portable one at
-// two limbs and faster at four (above four it runs the portable rows).
+// at every width; AVX2's doubles beat 64-bit limbs from 256 bits up
+// (multiword_kernel_for); ADX's two carry chains are as fast as the portable
+// one at two limbs and faster at four (above four it runs the portable rows).
 std::vector<const MultiwordKernel *> runnable_multiword_kernels() {
     std::vector<const MultiwordKernel *> kernels;
     for (const MultiwordKernel *k : built_multiword_kernels()) {
@@ -193,19 +194,28 @@ std::vector<const MultiwordKernel *> runnable_multiword_kernels() {
     return kernels;
 }
 
-const MultiwordKernel &multiword_kernel_for(const char *forced) {
+const MultiwordKernel &multiword_kernel_for(const char *forced, long bits) {
     const std::vector<const MultiwordKernel *> kernels = runnable_multiword_kernels();
     if (forced != nullptr)
         for (const MultiwordKernel *k : kernels)
             if (std::string(k->name) == forced)
                 return *k;
+#if defined(POLYGCD_X86_KERNELS)
+    // Below 256 bits, in up to four 64-bit limbs, AVX2's more and narrower
+    // limbs lose to them (bench/README.md).
+    constexpr long avx2_from_bits = 256;
+    if (kernels.back() == &avx2_multiword_kernel && bits < avx2_from_bits)
+        return *kernels[kernels.size() - 2];
+#else
+    static_cast<void>(bits);
+#endif
     return *kernels.back();
 }
 
-const MultiwordKernel &multiword_kernel() {
+const MultiwordKernel &multiword_kernel(long bits) {
     forced_kernel(); // raises the error of a name no kernel has
-    static const MultiwordKernel &chosen = multiword_kernel_for(forced_name());
-    return chosen;
+    static const char *const forced = forced_name();
+    return multiword_kernel_for(forced, bits);
 }
 
 } // namespace polygcd

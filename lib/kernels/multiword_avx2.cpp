@@ -34,6 +34,9 @@ constexpr double to_limb_multiple = 0x1.8p98;
 // Added to an integer below 2^52, the integer is the low bits of the sum.
 constexpr double two52 = 0x1p52;
 
+// Up to how many limbs interleaved_groups groups of coefficients go at once.
+constexpr int interleaved_limbs = 8, interleaved_groups = 2;
+
 __m256d broadcast(double x) { return _mm256_set1_pd(x); }
 
 // Limbs, below 2^52, as doubles and back.
@@ -55,9 +58,14 @@ struct Column {
     __m256d low, high;
 };
 
-// c += a b, for a and b integers of magnitude below 2^46.
+// c += a b, for a and b integers of magnitude below 2^46: two fused
+// multiply-adds and three additions. With OnMultiplier one of the additions
+// is a multiply-add by 1 instead, which runs where the multiply-adds do.
+template <bool OnMultiplier = false>
 inline void add_product(Column &c, __m256d a, __m256d b, __m256d round) {
-    const __m256d high = _mm256_sub_pd(_mm256_fmadd_pd(a, b, round), round);
+    const __m256d sum = _mm256_fmadd_pd(a, b, round);
+    const __m256d high = OnMultiplier ? _mm256_fmsub_pd(sum, broadcast(1.0), round)
+                                      : _mm256_sub_pd(sum, round);
     c.low = _mm256_add_pd(c.low, _mm256_fmsub_pd(a, b, high));
     c.high = _mm256_add_pd(c.high, high);
 }
@@ -68,88 +76,116 @@ template <int L> struct Multipliers {
     __m256d q1[L], q0[L], p[L], neg_inv;
 };
 
-// r -= q1 b1 + q0 b0 mod p (Terms = 2), or r -= q1 b1 (Terms = 1), for four
-// coefficients at r, b1 and b0, limb j a stride further than limb j - 1:
-// product scanning, column by column, with Montgomery's reduction
-// interleaved, whose multiple of p is in [0, 2^46) a limb; then r - c, c in
-// [0, 2p), with p added once or twice while below 0, on the limbs as
-// integers.
-template <int L, int Terms>
-inline void group(const Multipliers<L> &m, u64 *r, std::size_t r_stride, const u64 *b1,
-                  const u64 *b0, std::size_t b_stride) {
+// Limb j of four coefficients from rows of the given stride, as doubles.
+template <int L> void load(__m256d *x, const u64 *rows, std::size_t stride) {
+    for (int j = 0; j < L; ++j)
+        x[j] = to_doubles(_mm256_loadu_si256(
+            reinterpret_cast<const __m256i *>(rows + static_cast<std::size_t>(j) * stride)));
+}
+
+// Where group g of four coefficients starts, from the first.
+constexpr std::size_t group(int g) { return std::size_t{4} * static_cast<std::size_t>(g); }
+
+// r -= q1 b1 + q0 b0 mod p (Terms = 2), or r -= q1 b1 (Terms = 1), for G
+// groups of four coefficients from r, b1 and b0, limb j a stride further
+// than limb j - 1: product scanning, column by column, with Montgomery's
+// reduction interleaved, whose multiple of p is in [0, 2^46) a limb; then r
+// - c, c in [0, 2p), with p added once or twice while below 0, on the limbs
+// as integers. Each column's reduction is a chain of dependent steps; with
+// more than one group, independent chains interleave.
+template <int L, int Terms, int G>
+inline void groups(const Multipliers<L> &m, u64 *r, std::size_t r_stride, const u64 *b1,
+                   const u64 *b0, std::size_t b_stride) {
     const __m256d round = broadcast(to_limb_multiple), zero = _mm256_setzero_pd();
-    __m256d x1[L], x0[L], q[L], c[L];
-    for (int j = 0; j < L; ++j) {
-        const std::size_t at = static_cast<std::size_t>(j) * b_stride;
-        x1[j] = to_doubles(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(b1 + at)));
-        x0[j] = Terms == 2
-                    ? to_doubles(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(b0 + at)))
-                    : zero;
+    __m256d x1[G][L], x0[G][L], q[G][L], c[G][L], carry[G];
+    for (int g = 0; g < G; ++g) {
+        load<L>(x1[g], b1 + group(g), b_stride);
+        if (Terms == 2)
+            load<L>(x0[g], b0 + group(g), b_stride);
+        carry[g] = zero; // what comes up to column k, an integer
     }
-    __m256d carry = zero; // what comes up to column k, an integer
     for (int k = 0; k < 2 * L; ++k) {
-        Column col{carry, zero};
+        // Three sums of the column's products, one for each product of the
+        // update: one sum would be one chain of dependent additions.
+        Column by_q1[G], by_q0[G], by_p[G];
+        for (int g = 0; g < G; ++g)
+            by_q1[g] = by_q0[g] = by_p[g] = Column{zero, zero};
         const int first = k < L ? 0 : k - L + 1, last = k < L ? k : L - 1;
-        for (int i = first; i <= last; ++i) {
-            add_product(col, m.q1[i], x1[k - i], round);
-            if (Terms == 2)
-                add_product(col, m.q0[i], x0[k - i], round);
-        }
+        for (int i = first; i <= last; ++i)
+            for (int g = 0; g < G; ++g) {
+                add_product<true>(by_q1[g], m.q1[i], x1[g][k - i], round);
+                if (Terms == 2)
+                    add_product(by_q0[g], m.q0[i], x0[g][k - i], round);
+            }
+        // The last of these, q[k - 1] p[1], waits for the column below.
         for (int i = first; i < (k < L ? k : L); ++i)
-            add_product(col, q[i], m.p[k - i], round);
-        // The column is its low part, of magnitude at most 2^45, and multiples
-        // of 2^46, which go up.
-        const __m256d up = _mm256_sub_pd(_mm256_add_pd(col.low, round), round);
-        const __m256d low = _mm256_sub_pd(col.low, up);
-        col.high = _mm256_add_pd(col.high, up);
-        if (k < L) {
-            // q[k] = low (-p^-1) mod 2^46, in [0, 2^46), so that the column
-            // plus q[k] p[0] is a multiple of 2^46; low + the low part of
-            // q[k] p[0] is then -2^46, 0 or 2^46, and goes up with the rest.
-            const __m256d h = _mm256_sub_pd(_mm256_fmadd_pd(low, m.neg_inv, round), round);
-            const __m256d balanced = _mm256_fmsub_pd(low, m.neg_inv, h);
-            q[k] = _mm256_add_pd(
-                balanced,
-                _mm256_and_pd(_mm256_cmp_pd(balanced, zero, _CMP_LT_OQ), broadcast(limb)));
-            const __m256d h0 = _mm256_sub_pd(_mm256_fmadd_pd(q[k], m.p[0], round), round);
-            const __m256d cleared = _mm256_add_pd(low, _mm256_fmsub_pd(q[k], m.p[0], h0));
-            col.high = _mm256_add_pd(col.high, _mm256_add_pd(h0, cleared));
-        } else {
-            // Limb k - L of c, in [0, 2^46).
-            const __m256d wrap =
-                _mm256_and_pd(_mm256_cmp_pd(low, zero, _CMP_LT_OQ), broadcast(limb));
-            c[k - L] = _mm256_add_pd(low, wrap);
-            col.high = _mm256_sub_pd(col.high, wrap);
+            for (int g = 0; g < G; ++g)
+                add_product(by_p[g], q[g][i], m.p[k - i], round);
+        for (int g = 0; g < G; ++g) {
+            const Column col{
+                _mm256_add_pd(_mm256_add_pd(by_q1[g].low, by_q0[g].low),
+                              _mm256_add_pd(by_p[g].low, carry[g])),
+                _mm256_add_pd(_mm256_add_pd(by_q1[g].high, by_q0[g].high), by_p[g].high)};
+            // The column is its low part, of magnitude at most 2^45, and
+            // multiples of 2^46, which go up.
+            const __m256d up = _mm256_sub_pd(_mm256_add_pd(col.low, round), round);
+            const __m256d low = _mm256_sub_pd(col.low, up);
+            __m256d high = _mm256_add_pd(col.high, up);
+            if (k < L) {
+                // q[k] = low (-p^-1) mod 2^46, in [0, 2^46), so that the
+                // column plus q[k] p[0] is a multiple of 2^46; low + the low
+                // part of q[k] p[0] is then -2^46, 0 or 2^46, and goes up
+                // with the rest.
+                const __m256d h = _mm256_sub_pd(_mm256_fmadd_pd(low, m.neg_inv, round), round);
+                const __m256d balanced = _mm256_fmsub_pd(low, m.neg_inv, h);
+                const __m256d qk = _mm256_add_pd(
+                    balanced,
+                    _mm256_and_pd(_mm256_cmp_pd(balanced, zero, _CMP_LT_OQ), broadcast(limb)));
+                q[g][k] = qk;
+                const __m256d h0 = _mm256_sub_pd(_mm256_fmadd_pd(qk, m.p[0], round), round);
+                const __m256d cleared = _mm256_add_pd(low, _mm256_fmsub_pd(qk, m.p[0], h0));
+                high = _mm256_add_pd(high, _mm256_add_pd(h0, cleared));
+            } else {
+                // Limb k - L of c, in [0, 2^46).
+                const __m256d wrap =
+                    _mm256_and_pd(_mm256_cmp_pd(low, zero, _CMP_LT_OQ), broadcast(limb));
+                c[g][k - L] = _mm256_add_pd(low, wrap);
+                high = _mm256_sub_pd(high, wrap);
+            }
+            carry[g] = _mm256_mul_pd(high, broadcast(inverse_limb));
         }
-        carry = _mm256_mul_pd(col.high, broadcast(inverse_limb));
     }
     // r - c on the limbs as integers. The borrow is 0 or 1: a limb difference
     // below 0 has its top bit set, and its low 46 bits are the limb, 2^46 up.
     const __m256i mask = _mm256_set1_epi64x(static_cast<long long>(limb_mask));
-    __m256i d[L], borrow = _mm256_setzero_si256();
-    for (int j = 0; j < L; ++j) {
-        auto *at = reinterpret_cast<__m256i *>(r + static_cast<std::size_t>(j) * r_stride);
-        const __m256i v = _mm256_sub_epi64(_mm256_sub_epi64(_mm256_loadu_si256(at), to_limbs(c[j])),
-                                           borrow);
-        borrow = _mm256_srli_epi64(v, 63);
-        d[j] = _mm256_and_si256(v, mask);
-    }
-    // Below 0 (a borrow out of the top limb): add p, and once more if that
-    // did not carry out of the top limb.
-    for (int round_up = 0; round_up < 2; ++round_up) {
-        const __m256i below = _mm256_sub_epi64(_mm256_setzero_si256(), borrow);
-        __m256i up = _mm256_setzero_si256();
+    for (int g = 0; g < G; ++g) {
+        __m256i d[L], borrow = _mm256_setzero_si256();
         for (int j = 0; j < L; ++j) {
-            const __m256i p = _mm256_and_si256(to_limbs(m.p[j]), below);
-            const __m256i v = _mm256_add_epi64(_mm256_add_epi64(d[j], p), up);
-            up = _mm256_srli_epi64(v, limb_bits);
+            const auto *at = reinterpret_cast<const __m256i *>(
+                r + static_cast<std::size_t>(j) * r_stride + group(g));
+            const __m256i v = _mm256_sub_epi64(
+                _mm256_sub_epi64(_mm256_loadu_si256(at), to_limbs(c[g][j])), borrow);
+            borrow = _mm256_srli_epi64(v, 63);
             d[j] = _mm256_and_si256(v, mask);
         }
-        borrow = _mm256_sub_epi64(borrow, up);
+        // Below 0 (a borrow out of the top limb): add p, and once more if
+        // that did not carry out of the top limb.
+        for (int round_up = 0; round_up < 2; ++round_up) {
+            const __m256i below = _mm256_sub_epi64(_mm256_setzero_si256(), borrow);
+            __m256i up = _mm256_setzero_si256();
+            for (int j = 0; j < L; ++j) {
+                const __m256i p = _mm256_and_si256(to_limbs(m.p[j]), below);
+                const __m256i v = _mm256_add_epi64(_mm256_add_epi64(d[j], p), up);
+                up = _mm256_srli_epi64(v, limb_bits);
+                d[j] = _mm256_and_si256(v, mask);
+            }
+            borrow = _mm256_sub_epi64(borrow, up);
+        }
+        for (int j = 0; j < L; ++j)
+            _mm256_storeu_si256(
+                reinterpret_cast<__m256i *>(r + static_cast<std::size_t>(j) * r_stride + group(g)),
+                d[j]);
     }
-    for (int j = 0; j < L; ++j)
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(r + static_cast<std::size_t>(j) * r_stride),
-                            d[j]);
 }
 
 // The rows for i < n, four coefficients at a time; the last ones, fewer
@@ -174,8 +210,12 @@ void submul_rows(u64 *r, std::size_t r_stride, const u64 *b1, const u64 *b0, std
     }
     m.neg_inv = broadcast(static_cast<double>(neg_inv));
     std::size_t i = 0;
+    if constexpr (L <= interleaved_limbs)
+        for (; i + 4 * interleaved_groups <= n; i += 4 * interleaved_groups)
+            groups<L, Terms, interleaved_groups>(m, r + i, r_stride, b1 + i,
+                                                 Terms == 2 ? b0 + i : b1 + i, b_stride);
     for (; i + 4 <= n; i += 4)
-        group<L, Terms>(m, r + i, r_stride, b1 + i, Terms == 2 ? b0 + i : b1 + i, b_stride);
+        groups<L, Terms, 1>(m, r + i, r_stride, b1 + i, Terms == 2 ? b0 + i : b1 + i, b_stride);
     if (i == n)
         return;
     u64 rt[4 * L] = {}, b1t[4 * L] = {}, b0t[4 * L] = {};
@@ -186,7 +226,7 @@ void submul_rows(u64 *r, std::size_t r_stride, const u64 *b1, const u64 *b0, std
             if (Terms == 2)
                 b0t[4 * j + lane] = b0[j * b_stride + i + lane];
         }
-    group<L, Terms>(m, rt, 4, b1t, b0t, 4);
+    groups<L, Terms, 1>(m, rt, 4, b1t, b0t, 4);
     for (std::size_t lane = 0; lane < n - i; ++lane)
         for (std::size_t j = 0; j < static_cast<std::size_t>(L); ++j)
             r[j * r_stride + i + lane] = rt[4 * j + lane];

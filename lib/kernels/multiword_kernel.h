@@ -16,11 +16,12 @@ const std::vector<const MultiwordKernel *> &built_multiword_kernels();
 std::vector<const MultiwordKernel *> runnable_multiword_kernels();
 
 // The kernel of the given name where this processor runs one, otherwise the
-// fastest it runs; forced is POLYGCD_KERNEL, or nullptr for none.
-const MultiwordKernel &multiword_kernel_for(const char *forced);
+// fastest it runs for moduli of the given width in bits; forced is
+// POLYGCD_KERNEL, or nullptr for none.
+const MultiwordKernel &multiword_kernel_for(const char *forced, long bits);
 
-// The kernel euklid uses for moduli wider than a word: multiword_kernel_for
-// the kernel POLYGCD_KERNEL forces.
-const MultiwordKernel &multiword_kernel();
+// The kernel euklid uses for a modulus of the given width, wider than a
+// word: multiword_kernel_for the kernel POLYGCD_KERNEL forces.
+const MultiwordKernel &multiword_kernel(long bits);
 
 } // namespace polygcd

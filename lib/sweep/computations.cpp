@@ -81,7 +81,7 @@ std::vector<Computation> polygcd_computations(const ZZ &p) {
             on_library_polynomials("ntl_polygcd",
                                    [](const ZZ_pX &a, const ZZ_pX &b) { return GCD(a, b); }),
             multiword_serves(p)
-                ? on_multiword("euklid", multiword_modulus(p, multiword_kernel()))
+                ? on_multiword("euklid", multiword_modulus(p, multiword_kernel(NumBits(p))))
                 : on_library_polynomials(
                       "euklid", [](const ZZ_pX &a, const ZZ_pX &b) { return euklid(a, b); })};
 }

@@ -288,7 +288,8 @@ TEST(EuklidForms, ThePathNamesTheResiduesAndTheKernel) {
     EXPECT_STREQ(words.kernel, kernel_for_modulus(7).name);
     const EuklidPath multiword = euklid_path(power2_ZZ(127) - 1);
     EXPECT_EQ(multiword.residues, EuklidPath::multiword);
-    EXPECT_STREQ(multiword.kernel, multiword_kernel().name);
+    EXPECT_STREQ(multiword.kernel, multiword_kernel(127).name);
+    EXPECT_STREQ(euklid_path(power2_ZZ(1023) + 1).kernel, multiword_kernel(1024).name);
     EXPECT_EQ(euklid_path(power2_ZZ(127)).residues, EuklidPath::big_integers);
     EXPECT_EQ(euklid_path(power2_ZZ(1279) - 1).residues, EuklidPath::big_integers);
     EXPECT_TRUE(fits_word(power2_ZZ(63) - 1));

@@ -170,25 +170,49 @@ TEST(MultiwordEuklid, TheLibraryLoopServesTheRest) {
     }
 }
 
+// The fastest multi-word kernel this processor runs for a modulus of the
+// given width: IFMA's at every width, else AVX2's from 256 bits up, else the
+// fastest on 64-bit limbs (ADX's where the processor has it).
+const MultiwordKernel *fastest_multiword(long bits) {
+    const std::vector<const MultiwordKernel *> runnable = runnable_multiword_kernels();
+    const auto runs = [&](const char *name) {
+        return std::find_if(runnable.begin(), runnable.end(), [&](const MultiwordKernel *k) {
+            return std::string(k->name) == name;
+        }) != runnable.end();
+    };
+    const char *name = runs("ifma")                   ? "ifma"
+                       : runs("avx2") && bits >= 256 ? "avx2"
+                       : runs("adx")                 ? "adx"
+                                                     : "scalar";
+    for (const MultiwordKernel *k : runnable)
+        if (std::string(k->name) == name)
+            return k;
+    return nullptr;
+}
+
 // The kernel for moduli wider than a word is the one POLYGCD_KERNEL names
-// where the processor runs one of that name, else the fastest it runs.
+// where the processor runs one of that name, else the fastest it runs for
+// the modulus's width.
 TEST(MultiwordKernel, TheForcedNameOrTheFastest) {
     const std::vector<const MultiwordKernel *> runnable = runnable_multiword_kernels();
     ASSERT_FALSE(runnable.empty());
     EXPECT_STREQ(runnable.front()->name, "scalar");
-    EXPECT_EQ(&multiword_kernel_for("scalar"), &scalar_multiword_kernel);
-    EXPECT_EQ(&multiword_kernel_for(nullptr), runnable.back());
-    EXPECT_EQ(&multiword_kernel_for("no such kernel"), runnable.back());
-    for (const Kernel *k : runnable_kernels()) {
-        const MultiwordKernel &w = multiword_kernel_for(k->name);
-        const bool named =
-            std::find_if(runnable.begin(), runnable.end(), [&](const MultiwordKernel *r) {
-                return std::string(r->name) == k->name;
-            }) != runnable.end();
-        if (named)
-            EXPECT_STREQ(w.name, k->name);
-        else
-            EXPECT_EQ(&w, runnable.back()) << k->name;
+    for (long bits : {64L, 127L, 255L, 256L, 1024L, max_multiword_bits}) {
+        SCOPED_TRACE(std::to_string(bits) + " bits");
+        EXPECT_EQ(&multiword_kernel_for("scalar", bits), &scalar_multiword_kernel);
+        EXPECT_EQ(&multiword_kernel_for(nullptr, bits), fastest_multiword(bits));
+        EXPECT_EQ(&multiword_kernel_for("no such kernel", bits), fastest_multiword(bits));
+        for (const Kernel *k : runnable_kernels()) {
+            const MultiwordKernel &w = multiword_kernel_for(k->name, bits);
+            const bool named =
+                std::find_if(runnable.begin(), runnable.end(), [&](const MultiwordKernel *r) {
+                    return std::string(r->name) == k->name;
+                }) != runnable.end();
+            if (named)
+                EXPECT_STREQ(w.name, k->name);
+            else
+                EXPECT_EQ(&w, fastest_multiword(bits)) << k->name;
+        }
     }
 }
 

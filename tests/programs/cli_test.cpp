@@ -294,6 +294,15 @@ TEST(CliKernel, TheVersionNamesTheKernelsInUse) {
         run_process(POLYGCD_BIN, {"--version"}, "", {{"POLYGCD_KERNEL=scalar"}, ""});
     EXPECT_NE(r.out.find(", euklid kernel scalar, scalar (wider moduli)\n"), std::string::npos)
         << r.out;
+    // Unforced, a kernel per width where they differ.
+    const std::string narrow = multiword_kernel_for(nullptr, 127).name,
+                      wide = multiword_kernel_for(nullptr, 1024).name;
+    const std::string multiword = narrow == wide ? narrow + " (wider moduli)\n"
+                                                 : narrow + " (127-bit moduli), " + wide +
+                                                       " (1024-bit moduli)\n";
+    const ProcessResult unforced =
+        run_process(POLYGCD_BIN, {"--version"}, "", {{"POLYGCD_KERNEL"}, ""});
+    EXPECT_NE(unforced.out.find(multiword), std::string::npos) << unforced.out;
 }
 
 // The streams through a shell, so that they can be broken: a command in
