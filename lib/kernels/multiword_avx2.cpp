@@ -34,9 +34,6 @@ constexpr double to_limb_multiple = 0x1.8p98;
 // Added to an integer below 2^52, the integer is the low bits of the sum.
 constexpr double two52 = 0x1p52;
 
-// Up to how many limbs interleaved_groups groups of coefficients go at once.
-constexpr int interleaved_limbs = 8, interleaved_groups = 2;
-
 __m256d broadcast(double x) { return _mm256_set1_pd(x); }
 
 // Limbs, below 2^52, as doubles and back.
@@ -50,30 +47,41 @@ __m256i to_limbs(__m256d x) {
     return _mm256_xor_si256(_mm256_castpd_si256(_mm256_add_pd(x, magic)),
                             _mm256_castpd_si256(magic));
 }
+// An integer of magnitude below 2^51 as a signed one: from 2^52 to 2^53 a
+// double's bits step by one with its value.
+__m256i to_signed(__m256d x) {
+    const __m256d magic = broadcast(0x1.8p52);
+    return _mm256_sub_epi64(_mm256_castpd_si256(_mm256_add_pd(x, magic)),
+                            _mm256_castpd_si256(magic));
+}
 
-// One column of a product: the sum of its products' low parts and of what
-// came up from the column below (integers of its own weight), and the sum of
-// its products' high parts (multiples of 2^46, of the next column's weight).
-struct Column {
-    __m256d low, high;
+// A sum of products of integers, exact, as the products rounded to multiples
+// of 2^46 and what the rounding left of them. high is 1.5 2^98 plus the
+// first: from 2^98 to 2^99 the doubles are the multiples of 2^46, so a fused
+// multiply-add into it rounds the product to one, and the difference from
+// before is that rounded product. So one product costs two multiply-adds and
+// two additions.
+struct Products {
+    __m256d high, low;
 };
 
-// c += a b, for a and b integers of magnitude below 2^46: two fused
-// multiply-adds and three additions. With OnMultiplier one of the additions
-// is a multiply-add by 1 instead, which runs where the multiply-adds do.
-template <bool OnMultiplier = false>
-inline void add_product(Column &c, __m256d a, __m256d b, __m256d round) {
-    const __m256d sum = _mm256_fmadd_pd(a, b, round);
-    const __m256d high = OnMultiplier ? _mm256_fmsub_pd(sum, broadcast(1.0), round)
-                                      : _mm256_sub_pd(sum, round);
-    c.low = _mm256_add_pd(c.low, _mm256_fmsub_pd(a, b, high));
-    c.high = _mm256_add_pd(c.high, high);
+// s += a b, for a and b integers in [0, 2^46), while the sum of the products'
+// magnitudes stays below 2^97.
+inline void add_product(Products &s, __m256d a, __m256d b) {
+#if !defined(POLYGCD_SIMD_MODEL)
+    // In registers: the compiler would otherwise read b from memory twice,
+    // and the loads, not the arithmetic, would set the pace.
+    __asm__("" : "+x"(a), "+x"(b));
+#endif
+    const __m256d before = s.high;
+    s.high = _mm256_fmadd_pd(a, b, before);
+    s.low = _mm256_add_pd(s.low, _mm256_fmsub_pd(a, b, _mm256_sub_pd(s.high, before)));
 }
 
 // What the rows of one division share: q1, q0 and p broadcast, limb by limb,
 // and -p^-1 mod 2^46.
 template <int L> struct Multipliers {
-    __m256d q1[L], q0[L], p[L], neg_inv;
+    __m256d q1[L], q0[L], p[L], neg_inv, p0_scaled; // p0_scaled = p[0] / 2^46
 };
 
 // Limb j of four coefficients from rows of the given stride, as doubles.
@@ -83,122 +91,134 @@ template <int L> void load(__m256d *x, const u64 *rows, std::size_t stride) {
             reinterpret_cast<const __m256i *>(rows + static_cast<std::size_t>(j) * stride)));
 }
 
-// Where group g of four coefficients starts, from the first.
-constexpr std::size_t group(int g) { return std::size_t{4} * static_cast<std::size_t>(g); }
-
-// r -= q1 b1 + q0 b0 mod p (Terms = 2), or r -= q1 b1 (Terms = 1), for G
-// groups of four coefficients from r, b1 and b0, limb j a stride further
-// than limb j - 1: product scanning, column by column, with Montgomery's
-// reduction interleaved, whose multiple of p is in [0, 2^46) a limb; then r
-// - c, c in [0, 2p), with p added once or twice while below 0, on the limbs
-// as integers. Each column's reduction is a chain of dependent steps; with
-// more than one group, independent chains interleave.
-template <int L, int Terms, int G>
-inline void groups(const Multipliers<L> &m, u64 *r, std::size_t r_stride, const u64 *b1,
-                   const u64 *b0, std::size_t b_stride) {
+// r -= q1 b1 + q0 b0 mod p (Terms = 2), or r -= q1 b1 (Terms = 1), for four
+// coefficients at r, b1 and b0, limb j a stride further than limb j - 1:
+// product scanning, column by column, with Montgomery's reduction
+// interleaved, whose multiple of p is in [0, 2^46) a limb; then r - c, c in
+// [0, 2p), with p added once or twice while below 0, on the limbs as
+// integers. The sums live in named registers: in an array the compiler keeps
+// them in memory, and reads them back before their stores are done.
+template <int L, int Terms>
+inline void group(const Multipliers<L> &m, u64 *r, std::size_t r_stride, const u64 *b1,
+                  const u64 *b0, std::size_t b_stride) {
     const __m256d round = broadcast(to_limb_multiple), zero = _mm256_setzero_pd();
-    __m256d x1[G][L], x0[G][L], q[G][L], c[G][L], carry[G];
-    for (int g = 0; g < G; ++g) {
-        load<L>(x1[g], b1 + group(g), b_stride);
-        if (Terms == 2)
-            load<L>(x0[g], b0 + group(g), b_stride);
-        carry[g] = zero; // what comes up to column k, an integer
-    }
+    __m256d x1[L], x0[L], q[L], c[L];
+    load<L>(x1, b1, b_stride);
+    if (Terms == 2)
+        load<L>(x0, b0, b_stride);
+    __m256d carry = zero; // what comes up to column k, an integer
     for (int k = 0; k < 2 * L; ++k) {
-        // Three sums of the column's products, one for each product of the
-        // update: one sum would be one chain of dependent additions.
-        Column by_q1[G], by_q0[G], by_p[G];
-        for (int g = 0; g < G; ++g)
-            by_q1[g] = by_q0[g] = by_p[g] = Column{zero, zero};
+        // Four sums of the column's products, dealt in turn: one would be one
+        // chain of dependent multiply-adds.
+        Products s0{round, zero}, s1{round, zero}, s2{round, zero}, s3{round, zero};
         const int first = k < L ? 0 : k - L + 1, last = k < L ? k : L - 1;
-        for (int i = first; i <= last; ++i)
-            for (int g = 0; g < G; ++g) {
-                add_product<true>(by_q1[g], m.q1[i], x1[g][k - i], round);
-                if (Terms == 2)
-                    add_product(by_q0[g], m.q0[i], x0[g][k - i], round);
+        int i = first;
+        for (; i < last; i += 2) {
+            add_product(s0, m.q1[i], x1[k - i]);
+            add_product(s1, m.q1[i + 1], x1[k - i - 1]);
+            if (Terms == 2) {
+                add_product(s2, m.q0[i], x0[k - i]);
+                add_product(s3, m.q0[i + 1], x0[k - i - 1]);
             }
+        }
+        if (i == last) {
+            add_product(s0, m.q1[i], x1[k - i]);
+            if (Terms == 2)
+                add_product(s2, m.q0[i], x0[k - i]);
+        }
         // The last of these, q[k - 1] p[1], waits for the column below.
-        for (int i = first; i < (k < L ? k : L); ++i)
-            for (int g = 0; g < G; ++g)
-                add_product(by_p[g], q[g][i], m.p[k - i], round);
-        for (int g = 0; g < G; ++g) {
-            const Column col{
-                _mm256_add_pd(_mm256_add_pd(by_q1[g].low, by_q0[g].low),
-                              _mm256_add_pd(by_p[g].low, carry[g])),
-                _mm256_add_pd(_mm256_add_pd(by_q1[g].high, by_q0[g].high), by_p[g].high)};
-            // The column is its low part, of magnitude at most 2^45, and
-            // multiples of 2^46, which go up.
-            const __m256d up = _mm256_sub_pd(_mm256_add_pd(col.low, round), round);
-            const __m256d low = _mm256_sub_pd(col.low, up);
-            __m256d high = _mm256_add_pd(col.high, up);
-            if (k < L) {
-                // q[k] = low (-p^-1) mod 2^46, in [0, 2^46), so that the
-                // column plus q[k] p[0] is a multiple of 2^46; low + the low
-                // part of q[k] p[0] is then -2^46, 0 or 2^46, and goes up
-                // with the rest.
-                const __m256d h = _mm256_sub_pd(_mm256_fmadd_pd(low, m.neg_inv, round), round);
-                const __m256d balanced = _mm256_fmsub_pd(low, m.neg_inv, h);
-                const __m256d qk = _mm256_add_pd(
-                    balanced,
-                    _mm256_and_pd(_mm256_cmp_pd(balanced, zero, _CMP_LT_OQ), broadcast(limb)));
-                q[g][k] = qk;
-                const __m256d h0 = _mm256_sub_pd(_mm256_fmadd_pd(qk, m.p[0], round), round);
-                const __m256d cleared = _mm256_add_pd(low, _mm256_fmsub_pd(qk, m.p[0], h0));
-                high = _mm256_add_pd(high, _mm256_add_pd(h0, cleared));
-            } else {
-                // Limb k - L of c, in [0, 2^46).
-                const __m256d wrap =
-                    _mm256_and_pd(_mm256_cmp_pd(low, zero, _CMP_LT_OQ), broadcast(limb));
-                c[g][k - L] = _mm256_add_pd(low, wrap);
-                high = _mm256_sub_pd(high, wrap);
-            }
-            carry[g] = _mm256_mul_pd(high, broadcast(inverse_limb));
+        const int end = k < L ? k : L;
+        for (i = first; i + 3 < end; i += 4) {
+            add_product(s0, q[i], m.p[k - i]);
+            add_product(s1, q[i + 1], m.p[k - i - 1]);
+            add_product(s2, q[i + 2], m.p[k - i - 2]);
+            add_product(s3, q[i + 3], m.p[k - i - 3]);
+        }
+        if (i < end)
+            add_product(s1, q[i], m.p[k - i]);
+        if (i + 1 < end)
+            add_product(s2, q[i + 1], m.p[k - i - 1]);
+        if (i + 2 < end)
+            add_product(s3, q[i + 2], m.p[k - i - 2]);
+        // The column: low, integers of its own weight, what came up from
+        // below added last (it waits for that column); and high, multiples of
+        // 2^46 of the next column's weight.
+        const auto high_of = [&](const Products &x, const Products &y) {
+            return _mm256_add_pd(_mm256_sub_pd(x.high, round), _mm256_sub_pd(y.high, round));
+        };
+        const __m256d col_high = _mm256_add_pd(high_of(s0, s1), high_of(s2, s3));
+        const __m256d col_low = _mm256_add_pd(
+            _mm256_add_pd(_mm256_add_pd(s0.low, s1.low), _mm256_add_pd(s2.low, s3.low)), carry);
+        // Its low part, of magnitude at most 2^45, and the multiple of 2^46
+        // nearest it.
+        const __m256d up = _mm256_sub_pd(_mm256_add_pd(col_low, round), round);
+        const __m256d low = _mm256_sub_pd(col_low, up);
+        if (k < L) {
+            // q[k] = low (-p^-1) mod 2^46, in [0, 2^46), so that the column
+            // plus q[k] p[0] is a multiple of 2^46: (col_low + q[k] p[0]) /
+            // 2^46 is then an integer below 2^47, which one multiply-add
+            // forms exactly.
+            const __m256d h = _mm256_sub_pd(_mm256_fmadd_pd(low, m.neg_inv, round), round);
+            const __m256d balanced = _mm256_fmsub_pd(low, m.neg_inv, h);
+            q[k] = _mm256_add_pd(
+                balanced,
+                _mm256_and_pd(_mm256_cmp_pd(balanced, zero, _CMP_LT_OQ), broadcast(limb)));
+            carry = _mm256_add_pd(
+                _mm256_fmadd_pd(q[k], m.p0_scaled, _mm256_mul_pd(col_low, broadcast(inverse_limb))),
+                _mm256_mul_pd(col_high, broadcast(inverse_limb)));
+        } else {
+            // Limb k - L of c, in [-2^45, 2^45]: the limbs are made
+            // nonnegative after the loop, away from its chain of carries.
+            c[k - L] = low;
+            carry = _mm256_mul_pd(_mm256_add_pd(col_high, up), broadcast(inverse_limb));
         }
     }
-    // r - c on the limbs as integers. The borrow is 0 or 1: a limb difference
-    // below 0 has its top bit set, and its low 46 bits are the limb, 2^46 up.
+    // r - c on the limbs as integers, c's limbs signed and its top (0 or 1)
+    // in carry: each limb difference, plus 2^47, is in (0, 2^48), so that its
+    // bits from 46 up less 2 are what it carries, -1, 0 or 1. What is left
+    // above the top limb, less c's top, is 0 or -1: -1 when r - c is below 0.
     const __m256i mask = _mm256_set1_epi64x(static_cast<long long>(limb_mask));
-    for (int g = 0; g < G; ++g) {
-        __m256i d[L], borrow = _mm256_setzero_si256();
+    const __m256i bias = _mm256_set1_epi64x(std::int64_t{1} << 47);
+    const __m256i two = _mm256_set1_epi64x(2);
+    __m256i d[L], carried = _mm256_setzero_si256();
+    for (int j = 0; j < L; ++j) {
+        const auto *at = reinterpret_cast<const __m256i *>(r + static_cast<std::size_t>(j) * r_stride);
+        const __m256i v =
+            _mm256_add_epi64(_mm256_sub_epi64(_mm256_loadu_si256(at), to_signed(c[j])),
+                             _mm256_add_epi64(carried, bias));
+        carried = _mm256_sub_epi64(_mm256_srli_epi64(v, limb_bits), two);
+        d[j] = _mm256_and_si256(v, mask);
+    }
+    __m256i borrow = _mm256_sub_epi64(to_signed(carry), carried);
+    // Below 0: add p, and once more if that did not carry out of the top limb.
+    for (int round_up = 0; round_up < 2; ++round_up) {
+        const __m256i below = _mm256_sub_epi64(_mm256_setzero_si256(), borrow);
+        __m256i up = _mm256_setzero_si256();
         for (int j = 0; j < L; ++j) {
-            const auto *at = reinterpret_cast<const __m256i *>(
-                r + static_cast<std::size_t>(j) * r_stride + group(g));
-            const __m256i v = _mm256_sub_epi64(
-                _mm256_sub_epi64(_mm256_loadu_si256(at), to_limbs(c[g][j])), borrow);
-            borrow = _mm256_srli_epi64(v, 63);
+            const __m256i p = _mm256_and_si256(to_limbs(m.p[j]), below);
+            const __m256i v = _mm256_add_epi64(_mm256_add_epi64(d[j], p), up);
+            up = _mm256_srli_epi64(v, limb_bits);
             d[j] = _mm256_and_si256(v, mask);
         }
-        // Below 0 (a borrow out of the top limb): add p, and once more if
-        // that did not carry out of the top limb.
-        for (int round_up = 0; round_up < 2; ++round_up) {
-            const __m256i below = _mm256_sub_epi64(_mm256_setzero_si256(), borrow);
-            __m256i up = _mm256_setzero_si256();
-            for (int j = 0; j < L; ++j) {
-                const __m256i p = _mm256_and_si256(to_limbs(m.p[j]), below);
-                const __m256i v = _mm256_add_epi64(_mm256_add_epi64(d[j], p), up);
-                up = _mm256_srli_epi64(v, limb_bits);
-                d[j] = _mm256_and_si256(v, mask);
-            }
-            borrow = _mm256_sub_epi64(borrow, up);
-        }
-        for (int j = 0; j < L; ++j)
-            _mm256_storeu_si256(
-                reinterpret_cast<__m256i *>(r + static_cast<std::size_t>(j) * r_stride + group(g)),
-                d[j]);
+        borrow = _mm256_sub_epi64(borrow, up);
     }
+    for (int j = 0; j < L; ++j)
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(r + static_cast<std::size_t>(j) * r_stride),
+                            d[j]);
 }
 
 // The rows for i < n, four coefficients at a time; the last ones, fewer
 // than four, through a group of their own on the stack.
 //
 // Why the doubles stay exact, for L <= 24 limbs and p < 2^(46 L - 1): every
-// factor of a product is in [0, 2^46), so a product is below 2^92 and its
-// split exact. A column takes at most 3 L products (L of each term and L of
-// the multiple of p), so what goes up from it is below 3 L 2^46 + 2^8, and
-// its low sum below that plus 3 L 2^45: 108 2^46 + 2^8 < 2^53 at L = 24. The
-// high sums are multiples of 2^46 below 3 L 2^92 < 2^99, exact too. c =
-// (q1 b1 + q0 b0 + (the multiple) p) / 2^(46 L) < 2p^2 / 2^(46 L) + p < 2p,
-// so nothing goes up from the top column.
+// factor of a product is in [0, 2^46), so a product is below 2^92, and a sum
+// of at most 32 of them below 2^97, as add_product needs; a column's four
+// sums take at most 18 products each. A column takes at most 3 L products (L
+// of each term and L of the multiple of p), so what goes up from it is below
+// 3 L 2^46 + 2^8, and its low sum below that plus 3 L 2^45: 108 2^46 + 2^8 <
+// 2^53 at L = 24. Its high sums are multiples of 2^46 below 3 L 2^92 < 2^99,
+// exact too. c = (q1 b1 + q0 b0 + (the multiple) p) / 2^(46 L) < 2p^2 /
+// 2^(46 L) + p < 2p.
 template <int L, int Terms>
 void submul_rows(u64 *r, std::size_t r_stride, const u64 *b1, const u64 *b0, std::size_t b_stride,
                  std::size_t n, const u64 *q1, const u64 *q0, const u64 *p, u64 neg_inv) {
@@ -209,13 +229,10 @@ void submul_rows(u64 *r, std::size_t r_stride, const u64 *b1, const u64 *b0, std
         m.p[j] = broadcast(static_cast<double>(p[j]));
     }
     m.neg_inv = broadcast(static_cast<double>(neg_inv));
+    m.p0_scaled = broadcast(static_cast<double>(p[0]) * inverse_limb);
     std::size_t i = 0;
-    if constexpr (L <= interleaved_limbs)
-        for (; i + 4 * interleaved_groups <= n; i += 4 * interleaved_groups)
-            groups<L, Terms, interleaved_groups>(m, r + i, r_stride, b1 + i,
-                                                 Terms == 2 ? b0 + i : b1 + i, b_stride);
     for (; i + 4 <= n; i += 4)
-        groups<L, Terms, 1>(m, r + i, r_stride, b1 + i, Terms == 2 ? b0 + i : b1 + i, b_stride);
+        group<L, Terms>(m, r + i, r_stride, b1 + i, Terms == 2 ? b0 + i : b1 + i, b_stride);
     if (i == n)
         return;
     u64 rt[4 * L] = {}, b1t[4 * L] = {}, b0t[4 * L] = {};
@@ -226,7 +243,7 @@ void submul_rows(u64 *r, std::size_t r_stride, const u64 *b1, const u64 *b0, std
             if (Terms == 2)
                 b0t[4 * j + lane] = b0[j * b_stride + i + lane];
         }
-    groups<L, Terms, 1>(m, rt, 4, b1t, b0t, 4);
+    group<L, Terms>(m, rt, 4, b1t, b0t, 4);
     for (std::size_t lane = 0; lane < n - i; ++lane)
         for (std::size_t j = 0; j < static_cast<std::size_t>(L); ++j)
             r[j * r_stride + i + lane] = rt[4 * j + lane];
