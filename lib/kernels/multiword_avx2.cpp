@@ -91,105 +91,113 @@ template <int L> void load(__m256d *x, const u64 *rows, std::size_t stride) {
             reinterpret_cast<const __m256i *>(rows + static_cast<std::size_t>(j) * stride)));
 }
 
-// r -= q1 b1 + q0 b0 mod p (Terms = 2), or r -= q1 b1 (Terms = 1), for four
-// coefficients at r, b1 and b0, limb j a stride further than limb j - 1:
-// product scanning, column by column, with Montgomery's reduction
-// interleaved, whose multiple of p is in [0, 2^46) a limb; then r - c, c in
-// [0, 2p), with p added once or twice while below 0, on the limbs as
-// integers. The sums live in named registers: in an array the compiler keeps
-// them in memory, and reads them back before their stores are done.
-template <int L, int Terms>
-inline void group(const Multipliers<L> &m, u64 *r, std::size_t r_stride, const u64 *b1,
-                  const u64 *b0, std::size_t b_stride) {
+// Four coefficients of the rows at a step: their limbs of b1 and b0 as
+// doubles, the multiple of p that Montgomery's reduction adds, limb by limb,
+// and c = (q1 b1 + q0 b0 + that multiple p) / 2^(46 L), its limbs signed and
+// each with what it carries up (c_up, an integer), which are made
+// nonnegative after the last column, so that no column above the L-th waits
+// for the one below.
+template <int L> struct Group {
+    u64 *r;
+    __m256d x1[L], x0[L], q[L], c[L], c_up[L];
+    __m256d carry; // what comes up to the next column, an integer
+};
+
+// Column k of group g's products, product scanning with Montgomery's
+// reduction interleaved: the multiple of p is in [0, 2^46) a limb. The sums
+// live in named registers: in an array the compiler keeps them in memory,
+// and reads them back before their stores are done.
+template <int L, int Terms> inline void column(const Multipliers<L> &m, Group<L> &g, int k) {
     const __m256d round = broadcast(to_limb_multiple), zero = _mm256_setzero_pd();
-    __m256d x1[L], x0[L], q[L], c[L];
-    load<L>(x1, b1, b_stride);
-    if (Terms == 2)
-        load<L>(x0, b0, b_stride);
-    __m256d carry = zero; // what comes up to column k, an integer
-    for (int k = 0; k < 2 * L; ++k) {
-        // Four sums of the column's products, dealt in turn: one would be one
-        // chain of dependent multiply-adds.
-        Products s0{round, zero}, s1{round, zero}, s2{round, zero}, s3{round, zero};
-        const int first = k < L ? 0 : k - L + 1, last = k < L ? k : L - 1;
-        int i = first;
-        for (; i < last; i += 2) {
-            add_product(s0, m.q1[i], x1[k - i]);
-            add_product(s1, m.q1[i + 1], x1[k - i - 1]);
-            if (Terms == 2) {
-                add_product(s2, m.q0[i], x0[k - i]);
-                add_product(s3, m.q0[i + 1], x0[k - i - 1]);
-            }
-        }
-        if (i == last) {
-            add_product(s0, m.q1[i], x1[k - i]);
-            if (Terms == 2)
-                add_product(s2, m.q0[i], x0[k - i]);
-        }
-        // The last of these, q[k - 1] p[1], waits for the column below.
-        const int end = k < L ? k : L;
-        for (i = first; i + 3 < end; i += 4) {
-            add_product(s0, q[i], m.p[k - i]);
-            add_product(s1, q[i + 1], m.p[k - i - 1]);
-            add_product(s2, q[i + 2], m.p[k - i - 2]);
-            add_product(s3, q[i + 3], m.p[k - i - 3]);
-        }
-        if (i < end)
-            add_product(s1, q[i], m.p[k - i]);
-        if (i + 1 < end)
-            add_product(s2, q[i + 1], m.p[k - i - 1]);
-        if (i + 2 < end)
-            add_product(s3, q[i + 2], m.p[k - i - 2]);
-        // The column: low, integers of its own weight, what came up from
-        // below added last (it waits for that column); and high, multiples of
-        // 2^46 of the next column's weight.
-        const auto high_of = [&](const Products &x, const Products &y) {
-            return _mm256_add_pd(_mm256_sub_pd(x.high, round), _mm256_sub_pd(y.high, round));
-        };
-        const __m256d col_high = _mm256_add_pd(high_of(s0, s1), high_of(s2, s3));
-        const __m256d col_low = _mm256_add_pd(
-            _mm256_add_pd(_mm256_add_pd(s0.low, s1.low), _mm256_add_pd(s2.low, s3.low)), carry);
-        // Its low part, of magnitude at most 2^45, and the multiple of 2^46
-        // nearest it.
-        const __m256d up = _mm256_sub_pd(_mm256_add_pd(col_low, round), round);
-        const __m256d low = _mm256_sub_pd(col_low, up);
-        if (k < L) {
-            // q[k] = low (-p^-1) mod 2^46, in [0, 2^46), so that the column
-            // plus q[k] p[0] is a multiple of 2^46: (col_low + q[k] p[0]) /
-            // 2^46 is then an integer below 2^47, which one multiply-add
-            // forms exactly.
-            const __m256d h = _mm256_sub_pd(_mm256_fmadd_pd(low, m.neg_inv, round), round);
-            const __m256d balanced = _mm256_fmsub_pd(low, m.neg_inv, h);
-            q[k] = _mm256_add_pd(
-                balanced,
-                _mm256_and_pd(_mm256_cmp_pd(balanced, zero, _CMP_LT_OQ), broadcast(limb)));
-            carry = _mm256_add_pd(
-                _mm256_fmadd_pd(q[k], m.p0_scaled, _mm256_mul_pd(col_low, broadcast(inverse_limb))),
-                _mm256_mul_pd(col_high, broadcast(inverse_limb)));
-        } else {
-            // Limb k - L of c, in [-2^45, 2^45]: the limbs are made
-            // nonnegative after the loop, away from its chain of carries.
-            c[k - L] = low;
-            carry = _mm256_mul_pd(_mm256_add_pd(col_high, up), broadcast(inverse_limb));
+    // Four sums of the column's products, dealt in turn: one would be one
+    // chain of dependent multiply-adds.
+    Products s0{round, zero}, s1{round, zero}, s2{round, zero}, s3{round, zero};
+    const int first = k < L ? 0 : k - L + 1, last = k < L ? k : L - 1;
+    int i = first;
+    for (; i < last; i += 2) {
+        add_product(s0, m.q1[i], g.x1[k - i]);
+        add_product(s1, m.q1[i + 1], g.x1[k - i - 1]);
+        if (Terms == 2) {
+            add_product(s2, m.q0[i], g.x0[k - i]);
+            add_product(s3, m.q0[i + 1], g.x0[k - i - 1]);
         }
     }
-    // r - c on the limbs as integers, c's limbs signed and its top (0 or 1)
-    // in carry: each limb difference, plus 2^47, is in (0, 2^48), so that its
-    // bits from 46 up less 2 are what it carries, -1, 0 or 1. What is left
-    // above the top limb, less c's top, is 0 or -1: -1 when r - c is below 0.
+    if (i == last) {
+        add_product(s0, m.q1[i], g.x1[k - i]);
+        if (Terms == 2)
+            add_product(s2, m.q0[i], g.x0[k - i]);
+    }
+    // The last of these, q[k - 1] p[1], waits for the column below.
+    const int end = k < L ? k : L;
+    for (i = first; i + 3 < end; i += 4) {
+        add_product(s0, g.q[i], m.p[k - i]);
+        add_product(s1, g.q[i + 1], m.p[k - i - 1]);
+        add_product(s2, g.q[i + 2], m.p[k - i - 2]);
+        add_product(s3, g.q[i + 3], m.p[k - i - 3]);
+    }
+    if (i < end)
+        add_product(s1, g.q[i], m.p[k - i]);
+    if (i + 1 < end)
+        add_product(s2, g.q[i + 1], m.p[k - i - 1]);
+    if (i + 2 < end)
+        add_product(s3, g.q[i + 2], m.p[k - i - 2]);
+    // The column: low, integers of its own weight, what came up from
+    // below added last (it waits for that column); and high, multiples of
+    // 2^46 of the next column's weight.
+    const auto high_of = [&](const Products &x, const Products &y) {
+        return _mm256_add_pd(_mm256_sub_pd(x.high, round), _mm256_sub_pd(y.high, round));
+    };
+    const __m256d col_high = _mm256_add_pd(high_of(s0, s1), high_of(s2, s3));
+    const __m256d col_low = _mm256_add_pd(
+        _mm256_add_pd(_mm256_add_pd(s0.low, s1.low), _mm256_add_pd(s2.low, s3.low)), g.carry);
+    // Its low part, of magnitude at most 2^45, and the multiple of 2^46
+    // nearest it.
+    const __m256d up = _mm256_sub_pd(_mm256_add_pd(col_low, round), round);
+    const __m256d low = _mm256_sub_pd(col_low, up);
+    if (k < L) {
+        // q[k] = low (-p^-1) mod 2^46, in [0, 2^46), so that the column
+        // plus q[k] p[0] is a multiple of 2^46: (col_low + q[k] p[0]) /
+        // 2^46 is then an integer below 2^47, which one multiply-add
+        // forms exactly.
+        const __m256d h = _mm256_sub_pd(_mm256_fmadd_pd(low, m.neg_inv, round), round);
+        const __m256d balanced = _mm256_fmsub_pd(low, m.neg_inv, h);
+        g.q[k] = _mm256_add_pd(
+            balanced,
+            _mm256_and_pd(_mm256_cmp_pd(balanced, zero, _CMP_LT_OQ), broadcast(limb)));
+        g.carry = _mm256_add_pd(
+            _mm256_fmadd_pd(g.q[k], m.p0_scaled, _mm256_mul_pd(col_low, broadcast(inverse_limb))),
+            _mm256_mul_pd(col_high, broadcast(inverse_limb)));
+    } else {
+        // Limb k - L of c, low in [-2^45, 2^45], and what it carries up,
+        // up / 2^46: the limbs are made nonnegative after the loop, so
+        // that no column of these waits for the one below.
+        g.c[k - L] = low;
+        g.c_up[k - L] = _mm256_mul_pd(up, broadcast(inverse_limb));
+        g.carry = _mm256_mul_pd(col_high, broadcast(inverse_limb));
+    }
+}
+
+// r - c mod p for the group, c in [0, 2p), on the limbs as integers, with p
+// added once or twice while below 0.
+template <int L> inline void finish(const Multipliers<L> &m, Group<L> &g, std::size_t r_stride) {
+    // r - c on the limbs as integers, c's limbs signed, each with what it
+    // carries: each limb difference, plus 2^47, is in (0, 2^48), so that its
+    // bits from 46 up less 2 are what it carries, less c's carry. What is
+    // left above the top limb is 0 or -1: -1 when r - c is below 0.
     const __m256i mask = _mm256_set1_epi64x(static_cast<long long>(limb_mask));
     const __m256i bias = _mm256_set1_epi64x(std::int64_t{1} << 47);
     const __m256i two = _mm256_set1_epi64x(2);
     __m256i d[L], carried = _mm256_setzero_si256();
     for (int j = 0; j < L; ++j) {
-        const auto *at = reinterpret_cast<const __m256i *>(r + static_cast<std::size_t>(j) * r_stride);
+        const auto *at = reinterpret_cast<const __m256i *>(g.r + static_cast<std::size_t>(j) * r_stride);
         const __m256i v =
-            _mm256_add_epi64(_mm256_sub_epi64(_mm256_loadu_si256(at), to_signed(c[j])),
+            _mm256_add_epi64(_mm256_sub_epi64(_mm256_loadu_si256(at), to_signed(g.c[j])),
                              _mm256_add_epi64(carried, bias));
-        carried = _mm256_sub_epi64(_mm256_srli_epi64(v, limb_bits), two);
+        carried = _mm256_sub_epi64(_mm256_sub_epi64(_mm256_srli_epi64(v, limb_bits), two),
+                                   to_signed(g.c_up[j]));
         d[j] = _mm256_and_si256(v, mask);
     }
-    __m256i borrow = _mm256_sub_epi64(to_signed(carry), carried);
+    __m256i borrow = _mm256_sub_epi64(_mm256_setzero_si256(), carried);
     // Below 0: add p, and once more if that did not carry out of the top limb.
     for (int round_up = 0; round_up < 2; ++round_up) {
         const __m256i below = _mm256_sub_epi64(_mm256_setzero_si256(), borrow);
@@ -203,12 +211,37 @@ inline void group(const Multipliers<L> &m, u64 *r, std::size_t r_stride, const u
         borrow = _mm256_sub_epi64(borrow, up);
     }
     for (int j = 0; j < L; ++j)
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(r + static_cast<std::size_t>(j) * r_stride),
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(g.r + static_cast<std::size_t>(j) * r_stride),
                             d[j]);
 }
 
-// The rows for i < n, four coefficients at a time; the last ones, fewer
-// than four, through a group of their own on the stack.
+// r -= q1 b1 + q0 b0 mod p (Terms = 2), or r -= q1 b1 (Terms = 1), for G
+// groups of four coefficients from r, b1 and b0, limb j a stride further
+// than limb j - 1. Each column ends in a chain of dependent steps (the
+// reduction's multiple); with two groups, column by column, the two chains
+// run side by side.
+template <int L, int Terms, int G>
+inline void groups(const Multipliers<L> &m, u64 *r, std::size_t r_stride, const u64 *b1,
+                   const u64 *b0, std::size_t b_stride) {
+    Group<L> g[G];
+    for (int i = 0; i < G; ++i) {
+        const std::size_t at = std::size_t{4} * static_cast<std::size_t>(i);
+        g[i].r = r + at;
+        load<L>(g[i].x1, b1 + at, b_stride);
+        if (Terms == 2)
+            load<L>(g[i].x0, b0 + at, b_stride);
+        g[i].carry = _mm256_setzero_pd();
+    }
+    for (int k = 0; k < 2 * L; ++k)
+        for (int i = 0; i < G; ++i)
+            column<L, Terms>(m, g[i], k);
+    for (int i = 0; i < G; ++i)
+        finish<L>(m, g[i], r_stride);
+}
+
+// The rows for i < n, eight coefficients at a time (two groups side by side
+// measure 2 to 12% faster than one), then four; the last ones, fewer than
+// four, through a group of their own on the stack.
 //
 // Why the doubles stay exact, for L <= 24 limbs and p < 2^(46 L - 1): every
 // factor of a product is in [0, 2^46), so a product is below 2^92, and a sum
@@ -231,8 +264,10 @@ void submul_rows(u64 *r, std::size_t r_stride, const u64 *b1, const u64 *b0, std
     m.neg_inv = broadcast(static_cast<double>(neg_inv));
     m.p0_scaled = broadcast(static_cast<double>(p[0]) * inverse_limb);
     std::size_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        groups<L, Terms, 2>(m, r + i, r_stride, b1 + i, Terms == 2 ? b0 + i : b1 + i, b_stride);
     for (; i + 4 <= n; i += 4)
-        group<L, Terms>(m, r + i, r_stride, b1 + i, Terms == 2 ? b0 + i : b1 + i, b_stride);
+        groups<L, Terms, 1>(m, r + i, r_stride, b1 + i, Terms == 2 ? b0 + i : b1 + i, b_stride);
     if (i == n)
         return;
     u64 rt[4 * L] = {}, b1t[4 * L] = {}, b0t[4 * L] = {};
@@ -243,7 +278,7 @@ void submul_rows(u64 *r, std::size_t r_stride, const u64 *b1, const u64 *b0, std
             if (Terms == 2)
                 b0t[4 * j + lane] = b0[j * b_stride + i + lane];
         }
-    group<L, Terms>(m, rt, 4, b1t, b0t, 4);
+    groups<L, Terms, 1>(m, rt, 4, b1t, b0t, 4);
     for (std::size_t lane = 0; lane < n - i; ++lane)
         for (std::size_t j = 0; j < static_cast<std::size_t>(L); ++j)
             r[j * r_stride + i + lane] = rt[4 * j + lane];
