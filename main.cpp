@@ -77,8 +77,8 @@ std::string two_kernels(const char *narrower, const char *narrow_width, const ch
 // when it is another, and the ones for moduli wider than a word, at 127 and
 // 1024 bits.
 std::string kernel_names() {
-    const std::string words =
-        two_kernels(euklid_path(power2_ZZ(30)).kernel, "31", euklid_path(power2_ZZ(62)).kernel, "63");
+    const std::string words = two_kernels(euklid_path(power2_ZZ(30)).kernel, "31",
+                                          euklid_path(power2_ZZ(62)).kernel, "63");
     const char *multiword = euklid_path(power2_ZZ(127) - 1).kernel;
     const char *widest = euklid_path(power2_ZZ(1023) + 1).kernel;
     const std::string wide = std::strcmp(multiword, widest) == 0

@@ -130,7 +130,8 @@ template <class Limbs> struct Loop {
 
 } // namespace
 
-static_assert(max_limbs52 <= max_row_limbs && max_limbs46 <= max_row_limbs && max_limbs64 <= max_row_limbs,
+static_assert(max_limbs52 <= max_row_limbs && max_limbs46 <= max_row_limbs &&
+                  max_limbs64 <= max_row_limbs,
               "the kernels' tables hold every limb count");
 
 MultiwordModulus multiword_modulus(const ZZ &p, const MultiwordKernel &k) {

@@ -162,8 +162,7 @@ template <int L, int Terms> inline void column(const Multipliers<L> &m, Group<L>
         const __m256d h = _mm256_sub_pd(_mm256_fmadd_pd(low, m.neg_inv, round), round);
         const __m256d balanced = _mm256_fmsub_pd(low, m.neg_inv, h);
         g.q[k] = _mm256_add_pd(
-            balanced,
-            _mm256_and_pd(_mm256_cmp_pd(balanced, zero, _CMP_LT_OQ), broadcast(limb)));
+            balanced, _mm256_and_pd(_mm256_cmp_pd(balanced, zero, _CMP_LT_OQ), broadcast(limb)));
         g.carry = _mm256_add_pd(
             _mm256_fmadd_pd(g.q[k], m.p0_scaled, _mm256_mul_pd(col_low, broadcast(inverse_limb))),
             _mm256_mul_pd(col_high, broadcast(inverse_limb)));
@@ -189,7 +188,8 @@ template <int L> inline void finish(const Multipliers<L> &m, Group<L> &g, std::s
     const __m256i two = _mm256_set1_epi64x(2);
     __m256i d[L], carried = _mm256_setzero_si256();
     for (int j = 0; j < L; ++j) {
-        const auto *at = reinterpret_cast<const __m256i *>(g.r + static_cast<std::size_t>(j) * r_stride);
+        const auto *at =
+            reinterpret_cast<const __m256i *>(g.r + static_cast<std::size_t>(j) * r_stride);
         const __m256i v =
             _mm256_add_epi64(_mm256_sub_epi64(_mm256_loadu_si256(at), to_signed(g.c[j])),
                              _mm256_add_epi64(carried, bias));
@@ -211,8 +211,8 @@ template <int L> inline void finish(const Multipliers<L> &m, Group<L> &g, std::s
         borrow = _mm256_sub_epi64(borrow, up);
     }
     for (int j = 0; j < L; ++j)
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(g.r + static_cast<std::size_t>(j) * r_stride),
-                            d[j]);
+        _mm256_storeu_si256(
+            reinterpret_cast<__m256i *>(g.r + static_cast<std::size_t>(j) * r_stride), d[j]);
 }
 
 // r -= q1 b1 + q0 b0 mod p (Terms = 2), or r -= q1 b1 (Terms = 1), for G

@@ -177,10 +177,10 @@ const MultiwordKernel *fastest_multiword(long bits) {
     const std::vector<const MultiwordKernel *> runnable = runnable_multiword_kernels();
     const auto runs = [&](const char *name) {
         return std::find_if(runnable.begin(), runnable.end(), [&](const MultiwordKernel *k) {
-            return std::string(k->name) == name;
-        }) != runnable.end();
+                   return std::string(k->name) == name;
+               }) != runnable.end();
     };
-    const char *name = runs("ifma")                   ? "ifma"
+    const char *name = runs("ifma")                  ? "ifma"
                        : runs("avx2") && bits >= 256 ? "avx2"
                        : runs("adx")                 ? "adx"
                                                      : "scalar";

@@ -297,9 +297,9 @@ TEST(CliKernel, TheVersionNamesTheKernelsInUse) {
     // Unforced, a kernel per width where they differ.
     const std::string narrow = multiword_kernel_for(nullptr, 127).name,
                       wide = multiword_kernel_for(nullptr, 1024).name;
-    const std::string multiword = narrow == wide ? narrow + " (wider moduli)\n"
-                                                 : narrow + " (127-bit moduli), " + wide +
-                                                       " (1024-bit moduli)\n";
+    const std::string multiword =
+        narrow == wide ? narrow + " (wider moduli)\n"
+                       : narrow + " (127-bit moduli), " + wide + " (1024-bit moduli)\n";
     const ProcessResult unforced =
         run_process(POLYGCD_BIN, {"--version"}, "", {{"POLYGCD_KERNEL"}, ""});
     EXPECT_NE(unforced.out.find(multiword), std::string::npos) << unforced.out;
