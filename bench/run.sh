@@ -57,7 +57,8 @@ fi
 [[ "$part" == --division ]] && exit 0
 
 # Moduli wider than a word: euklid per kernel against FLINT and NTL, and
-# whole runs against the FLINT program at 127 and 255 bits.
+# whole runs against the FLINT program at 127 and 255 bits (n = 4000) and at
+# the largest prime below 2^1024 (n = 1500).
 for family in MultiwordEuklidVsFlint MultiwordEuklidVsPlainGCD MultiwordKernelVsPortable; do
     "${pin[@]}" build/bench/polygcd_bench --benchmark_filter="^$family/" \
         --benchmark_out="$out/$family.csv" --benchmark_out_format=csv | tee "$out/$family.txt"
@@ -68,6 +69,10 @@ if [[ -x build/bench/flint_run ]]; then
         build/bench/bench_whole_run build/polygcd build/bench/flint_run 7 4000 "$p" |
             tee "$out/whole_run_flint_wide_${#p}_digits.txt"
     done
+    # The largest prime below 2^1024, the one bench/multiword_bench.cpp finds.
+    p1024=179769313486231590772930519078902473361797697894230657273430081157732675805500963132708477322407536021120113879871393357658789768814416622492847430639474124377767893424865485276302219601246094119453082952085005768838150682342462881473913110540827237163350510684586298239947245938479716304835356329624224137111
+    build/bench/bench_whole_run build/polygcd build/bench/flint_run 7 1500 "$p1024" |
+        tee "$out/whole_run_flint_wide_${#p1024}_digits.txt"
 fi
 [[ "$part" == --wide ]] && exit 0
 
