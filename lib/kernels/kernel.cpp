@@ -214,8 +214,9 @@ const MultiwordKernel &multiword_kernel_for(const char *forced, long bits) {
 
 const MultiwordKernel &multiword_kernel(long bits) {
     forced_kernel(); // raises the error of a name no kernel has
-    static const char *const forced = forced_name();
-    return multiword_kernel_for(forced, bits);
+    // A copy: the environment's own string may go when the environment changes.
+    static const std::string forced = forced_name() != nullptr ? forced_name() : "";
+    return multiword_kernel_for(forced.empty() ? nullptr : forced.c_str(), bits);
 }
 
 } // namespace polygcd
