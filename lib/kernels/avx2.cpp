@@ -175,11 +175,9 @@ template <int Terms> struct DoubleRows {
 // thirds of the instructions of the one above.
 template <int Terms> struct BalancedRows {
     __m256d q1, q0, p, p_inverse;
-    static double balanced(std::uint64_t q, std::uint64_t p) {
-        return q > p / 2 ? -static_cast<double>(p - q) : static_cast<double>(q);
-    }
     BalancedRows(std::uint64_t q1_in, std::uint64_t q0_in, std::uint64_t p_in)
-        : q1(_mm256_set1_pd(balanced(q1_in, p_in))), q0(_mm256_set1_pd(balanced(q0_in, p_in))),
+        : q1(_mm256_set1_pd(balanced_double(q1_in, p_in))),
+          q0(_mm256_set1_pd(balanced_double(q0_in, p_in))),
           p(_mm256_set1_pd(static_cast<double>(p_in))),
           p_inverse(_mm256_set1_pd(1.0 / static_cast<double>(p_in))) {}
     __m256d update(__m256d r, __m256d b1, __m256d b0) const {

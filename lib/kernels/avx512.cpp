@@ -70,10 +70,6 @@ inline __m512d product_near_zero(__m512d q, __m512d b, __m512d p, __m512d p_inve
     return _mm512_add_pd(_mm512_fnmadd_pd(e, p, hi), lo);
 }
 
-inline double balanced(std::uint64_t q, std::uint64_t p) {
-    return q > p / 2 ? -static_cast<double>(p - q) : static_cast<double>(q);
-}
-
 inline __m512d load_doubles(const std::uint64_t *x, mask8 k) {
     return _mm512_castsi512_pd(_mm512_maskz_loadu_epi64(k, x));
 }
@@ -84,7 +80,8 @@ inline void store_doubles(std::uint64_t *x, mask8 k, __m512d v) {
 struct BalancedRows {
     __m512d q1, q0, p, p_inverse;
     BalancedRows(std::uint64_t q1_in, std::uint64_t q0_in, std::uint64_t p_in)
-        : q1(_mm512_set1_pd(balanced(q1_in, p_in))), q0(_mm512_set1_pd(balanced(q0_in, p_in))),
+        : q1(_mm512_set1_pd(balanced_double(q1_in, p_in))),
+          q0(_mm512_set1_pd(balanced_double(q0_in, p_in))),
           p(_mm512_set1_pd(static_cast<double>(p_in))),
           p_inverse(_mm512_set1_pd(1.0 / static_cast<double>(p_in))) {}
     __m512d reduce(__m512d v) const { return _mm512_fnmadd_pd(round_product(v, p_inverse), p, v); }

@@ -157,7 +157,7 @@ inline float64x2_t product_near_zero(float64x2_t q, float64x2_t b, float64x2_t p
 template <bool Balanced> struct Doubles {
     float64x2_t q1, q0, p, p_inverse;
     static double multiplier(std::uint64_t q, std::uint64_t p) {
-        return Balanced && q > p / 2 ? -static_cast<double>(p - q) : static_cast<double>(q);
+        return Balanced ? balanced_double(q, p) : static_cast<double>(q);
     }
     Doubles(std::uint64_t q1_in, std::uint64_t /*q1s*/, std::uint64_t q0_in, std::uint64_t /*q0s*/,
             std::uint64_t p_in)

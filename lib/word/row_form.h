@@ -31,12 +31,16 @@ inline double double_of(std::uint64_t w) {
     return x;
 }
 
+// A residue v < p as the integer of least magnitude congruent to it, a
+// double: the balanced form's value, and the vector kernels' multipliers in
+// it. Always inlined, as tail_as_group below, for those kernels.
+__attribute__((always_inline)) inline double balanced_double(std::uint64_t v, std::uint64_t p) {
+    return v > p / 2 ? -static_cast<double>(p - v) : static_cast<double>(v);
+}
+
 // A residue v < p as the form holds it, and back.
 inline std::uint64_t to_form(RowForm form, std::uint64_t v, std::uint64_t p) {
-    if (form == RowForm::words)
-        return v;
-    const auto x = static_cast<std::int64_t>(v) - (v > p / 2 ? static_cast<std::int64_t>(p) : 0);
-    return bits_of(static_cast<double>(x));
+    return form == RowForm::words ? v : bits_of(balanced_double(v, p));
 }
 
 inline std::uint64_t from_form(RowForm form, std::uint64_t w, std::uint64_t p) {
