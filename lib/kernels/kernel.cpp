@@ -194,8 +194,12 @@ std::vector<const MultiwordKernel *> runnable_multiword_kernels() {
     return kernels;
 }
 
-const MultiwordKernel &multiword_kernel_for(const char *forced, long bits) {
-    const std::vector<const MultiwordKernel *> kernels = runnable_multiword_kernels();
+namespace {
+
+// The kernel of the given name among kernels, the runnable ones in the order
+// of runnable_multiword_kernels, otherwise the fastest of them for the width.
+const MultiwordKernel &multiword_kernel_among(const std::vector<const MultiwordKernel *> &kernels,
+                                              const char *forced, long bits) {
     if (forced != nullptr)
         for (const MultiwordKernel *k : kernels)
             if (std::string(k->name) == forced)
@@ -212,11 +216,20 @@ const MultiwordKernel &multiword_kernel_for(const char *forced, long bits) {
     return *kernels.back();
 }
 
+} // namespace
+
+const MultiwordKernel &multiword_kernel_for(const char *forced, long bits) {
+    return multiword_kernel_among(runnable_multiword_kernels(), forced, bits);
+}
+
 const MultiwordKernel &multiword_kernel(long bits) {
     forced_kernel(); // raises the error of a name no kernel has
-    // A copy: the environment's own string may go when the environment changes.
+    // Both asked once: the processor does not change, and a copy of the name
+    // stays valid when the environment changes. Asking the processor (cpuid)
+    // at every euklid would cost a virtual machine an exit to its host.
+    static const std::vector<const MultiwordKernel *> kernels = runnable_multiword_kernels();
     static const std::string forced = forced_name() != nullptr ? forced_name() : "";
-    return multiword_kernel_for(forced.empty() ? nullptr : forced.c_str(), bits);
+    return multiword_kernel_among(kernels, forced.empty() ? nullptr : forced.c_str(), bits);
 }
 
 } // namespace polygcd
