@@ -176,43 +176,47 @@ template <int L, int Terms> inline void column(const Multipliers<L> &m, Group<L>
     }
 }
 
-// r - c mod p for the group, c in [0, 2p), on the limbs as integers, with p
-// added once or twice while below 0.
+// r - c mod p for the group, c in [0, 2p), on the limbs as integers: r - c,
+// r - c + p and r - c + 2p side by side, then the first of them that is not
+// below 0. Three independent carry chains in one pass: adding p while below 0,
+// pass after pass, made each wait for the one before.
 template <int L> inline void finish(const Multipliers<L> &m, Group<L> &g, std::size_t r_stride) {
-    // r - c on the limbs as integers, c's limbs signed, each with what it
-    // carries: each limb difference, plus 2^47, is in (0, 2^48), so that its
-    // bits from 46 up less 2 are what it carries, less c's carry. What is
-    // left above the top limb is 0 or -1: -1 when r - c is below 0.
+    // Each limb's sum, plus 2^47, is in (0, 2^49), so that its bits from 46
+    // up less 2 are what it carries, less c's carry. What is left above the
+    // top limb is 0, or -1 when the sum is below 0 (r - c + p < 2p < 2^(46
+    // L), and r - c + 2p is taken only when r - c + p is below 0).
     const __m256i mask = _mm256_set1_epi64x(static_cast<long long>(limb_mask));
     const __m256i bias = _mm256_set1_epi64x(std::int64_t{1} << 47);
     const __m256i two = _mm256_set1_epi64x(2);
-    __m256i d[L], carried = _mm256_setzero_si256();
+    __m256i d0[L], d1[L], d2[L]; // r - c, r - c + p, r - c + 2p
+    __m256i k0 = _mm256_setzero_si256(), k1 = k0, k2 = k0;
     for (int j = 0; j < L; ++j) {
         const auto *at =
             reinterpret_cast<const __m256i *>(g.r + static_cast<std::size_t>(j) * r_stride);
-        const __m256i v =
-            _mm256_add_epi64(_mm256_sub_epi64(_mm256_loadu_si256(at), to_signed(g.c[j])),
-                             _mm256_add_epi64(carried, bias));
-        carried = _mm256_sub_epi64(_mm256_sub_epi64(_mm256_srli_epi64(v, limb_bits), two),
-                                   to_signed(g.c_up[j]));
-        d[j] = _mm256_and_si256(v, mask);
+        const __m256i t =
+            _mm256_add_epi64(_mm256_sub_epi64(_mm256_loadu_si256(at), to_signed(g.c[j])), bias);
+        const __m256i up = _mm256_add_epi64(to_signed(g.c_up[j]), two);
+        const __m256i p = to_limbs(m.p[j]);
+        const __m256i v0 = _mm256_add_epi64(t, k0);
+        const __m256i v1 = _mm256_add_epi64(_mm256_add_epi64(t, p), k1);
+        const __m256i v2 = _mm256_add_epi64(_mm256_add_epi64(t, _mm256_add_epi64(p, p)), k2);
+        k0 = _mm256_sub_epi64(_mm256_srli_epi64(v0, limb_bits), up);
+        k1 = _mm256_sub_epi64(_mm256_srli_epi64(v1, limb_bits), up);
+        k2 = _mm256_sub_epi64(_mm256_srli_epi64(v2, limb_bits), up);
+        d0[j] = _mm256_and_si256(v0, mask);
+        d1[j] = _mm256_and_si256(v1, mask);
+        d2[j] = _mm256_and_si256(v2, mask);
     }
-    __m256i borrow = _mm256_sub_epi64(_mm256_setzero_si256(), carried);
-    // Below 0: add p, and once more if that did not carry out of the top limb.
-    for (int round_up = 0; round_up < 2; ++round_up) {
-        const __m256i below = _mm256_sub_epi64(_mm256_setzero_si256(), borrow);
-        __m256i up = _mm256_setzero_si256();
-        for (int j = 0; j < L; ++j) {
-            const __m256i p = _mm256_and_si256(to_limbs(m.p[j]), below);
-            const __m256i v = _mm256_add_epi64(_mm256_add_epi64(d[j], p), up);
-            up = _mm256_srli_epi64(v, limb_bits);
-            d[j] = _mm256_and_si256(v, mask);
-        }
-        borrow = _mm256_sub_epi64(borrow, up);
-    }
-    for (int j = 0; j < L; ++j)
+    // By the sign bits of k0 and k1: -1 has it, 0 has not.
+    const __m256d below = _mm256_castsi256_pd(k0), below_after_p = _mm256_castsi256_pd(k1);
+    for (int j = 0; j < L; ++j) {
+        const __m256d plus_p =
+            _mm256_blendv_pd(_mm256_castsi256_pd(d1[j]), _mm256_castsi256_pd(d2[j]), below_after_p);
+        const __m256d x = _mm256_blendv_pd(_mm256_castsi256_pd(d0[j]), plus_p, below);
         _mm256_storeu_si256(
-            reinterpret_cast<__m256i *>(g.r + static_cast<std::size_t>(j) * r_stride), d[j]);
+            reinterpret_cast<__m256i *>(g.r + static_cast<std::size_t>(j) * r_stride),
+            _mm256_castpd_si256(x));
+    }
 }
 
 // r -= q1 b1 + q0 b0 mod p (Terms = 2), or r -= q1 b1 (Terms = 1), for G
