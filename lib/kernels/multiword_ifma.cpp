@@ -40,7 +40,7 @@ template <int L> struct Multipliers { __m512i q1[L], q0[L], p[L], neg_inv; };
 // r[i] -= q1 b1[i] + q0 b0[i] mod p (Terms = 2), or r[i] -= q1 b1[i] (Terms =
 // 1), for G groups of eight coefficients from i, group g under mask k[g]:
 // the products summed in 52-bit columns, one Montgomery reduction for both,
-// then r - c with p added once or twice while below 0. Each column sum is a
+// then r - c, adding p once or twice where it is below 0. Each column sum is a
 // chain of dependent multiply-adds; with two groups, two independent chains
 // interleave and the multipliers stay busy.
 template <int L, int Terms, int G>
@@ -82,30 +82,37 @@ inline void groups(const Multipliers<L> &m, u64 *r, std::size_t r_stride, const 
         // c = t[L..2L-1] in [0, 2p), its carries propagated; then r - c.
         __m512i d[L];
         load<L>(d, r, r_stride, i + group(g), k[g]);
-        // The borrow is 0 or 1: a limb difference below 0 has its top bit
-        // set, and its low 52 bits are the limb, 2^52 up.
-        __m512i carry = zero, borrow = zero;
+        // r - c, r - c + p and r - c + 2p side by side, three independent
+        // carry chains, then the first of them not below 0: adding p while
+        // below 0, pass after pass, made each chain wait for the one before.
+        // Each limb's sum, plus 2^54, is in (0, 2^55), so that its bits from
+        // 52 up less 4 are what it carries. What is left above the top limb
+        // is 0, or -1 when the sum is below 0 (r - c + p < 2p < 2^(52 L), and
+        // r - c + 2p is taken only when r - c + p is below 0).
+        const __m512i bias = broadcast(u64{1} << 54), four = broadcast(4);
+        __m512i d1[L], d2[L];
+        __m512i carry = zero, k0 = zero, k1 = zero, k2 = zero;
         for (int j = 0; j < L; ++j) {
             const __m512i c = _mm512_add_epi64(t[g][L + j], carry);
             carry = _mm512_srli_epi64(c, 52);
-            const __m512i v =
-                _mm512_sub_epi64(_mm512_sub_epi64(d[j], _mm512_and_si512(c, mask)), borrow);
-            borrow = _mm512_srli_epi64(v, 63);
-            d[j] = _mm512_and_si512(v, mask);
+            const __m512i base =
+                _mm512_add_epi64(_mm512_sub_epi64(d[j], _mm512_and_si512(c, mask)), bias);
+            const __m512i v0 = _mm512_add_epi64(base, k0);
+            const __m512i v1 = _mm512_add_epi64(_mm512_add_epi64(base, m.p[j]), k1);
+            const __m512i v2 =
+                _mm512_add_epi64(_mm512_add_epi64(base, _mm512_add_epi64(m.p[j], m.p[j])), k2);
+            k0 = _mm512_sub_epi64(_mm512_srli_epi64(v0, 52), four);
+            k1 = _mm512_sub_epi64(_mm512_srli_epi64(v1, 52), four);
+            k2 = _mm512_sub_epi64(_mm512_srli_epi64(v2, 52), four);
+            d[j] = _mm512_and_si512(v0, mask);
+            d1[j] = _mm512_and_si512(v1, mask);
+            d2[j] = _mm512_and_si512(v2, mask);
         }
-        // Below 0 (a borrow out of the top limb): add p, and once more if
-        // that did not carry out of the top limb.
-        for (int round = 0; round < 2; ++round) {
-            const mask8 below = _mm512_cmpgt_epi64_mask(borrow, zero);
-            __m512i up = zero;
-            for (int j = 0; j < L; ++j) {
-                const __m512i v =
-                    _mm512_add_epi64(_mm512_mask_add_epi64(d[j], below, d[j], m.p[j]), up);
-                up = _mm512_srli_epi64(v, 52);
-                d[j] = _mm512_and_si512(v, mask);
-            }
-            borrow = _mm512_mask_sub_epi64(borrow, below, borrow, up);
-        }
+        const mask8 below = _mm512_cmpgt_epi64_mask(zero, k0);
+        const mask8 below_after_p = _mm512_cmpgt_epi64_mask(zero, k1);
+        for (int j = 0; j < L; ++j)
+            d[j] = _mm512_mask_blend_epi64(below, d[j],
+                                           _mm512_mask_blend_epi64(below_after_p, d1[j], d2[j]));
         for (int j = 0; j < L; ++j)
             _mm512_mask_storeu_epi64(r + j * r_stride + i + group(g), k[g], d[j]);
     }
