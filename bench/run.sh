@@ -59,6 +59,9 @@ fi
 # Moduli wider than a word: euklid per kernel against FLINT and NTL, and
 # whole runs against the FLINT program at 127 and 255 bits (n = 4000) and at
 # the largest prime below 2^1024 (n = 1500).
+if [[ -x build/bench/bench_fp_throughput ]]; then
+    "${pin[@]}" build/bench/bench_fp_throughput | tee "$out/fp_throughput.txt"
+fi
 for family in MultiwordEuklidVsFlint MultiwordEuklidVsPlainGCD MultiwordKernelVsPortable; do
     "${pin[@]}" build/bench/polygcd_bench --benchmark_filter="^$family/" \
         --benchmark_out="$out/$family.csv" --benchmark_out_format=csv | tee "$out/$family.txt"
