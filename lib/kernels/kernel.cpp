@@ -194,10 +194,6 @@ std::vector<const MultiwordKernel *> runnable_multiword_kernels() {
     return kernels;
 }
 
-namespace {
-
-// The kernel of the given name among kernels, the runnable ones in the order
-// of runnable_multiword_kernels, otherwise the fastest of them for the width.
 const MultiwordKernel &multiword_kernel_among(const std::vector<const MultiwordKernel *> &kernels,
                                               const char *forced, long bits) {
     if (forced != nullptr)
@@ -215,8 +211,6 @@ const MultiwordKernel &multiword_kernel_among(const std::vector<const MultiwordK
 #endif
     return *kernels.back();
 }
-
-} // namespace
 
 const MultiwordKernel &multiword_kernel_for(const char *forced, long bits) {
     return multiword_kernel_among(runnable_multiword_kernels(), forced, bits);

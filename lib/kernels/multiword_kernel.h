@@ -15,6 +15,14 @@ const std::vector<const MultiwordKernel *> &built_multiword_kernels();
 // The ones this processor can run, portable first and fastest last.
 std::vector<const MultiwordKernel *> runnable_multiword_kernels();
 
+// The kernel of the given name among kernels (in the order of
+// runnable_multiword_kernels, portable first), otherwise the fastest of them
+// for moduli of the given width in bits, by measurements per width
+// (bench/README.md): IFMA at every width; AVX2 from 256 bits up; ADX; the
+// portable kernel last.
+const MultiwordKernel &multiword_kernel_among(const std::vector<const MultiwordKernel *> &kernels,
+                                              const char *forced, long bits);
+
 // The kernel of the given name where this processor runs one, otherwise the
 // fastest it runs for moduli of the given width in bits; forced is
 // POLYGCD_KERNEL, or nullptr for none.

@@ -10,9 +10,9 @@
 #include <NTL/ZZ_pX.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <sstream>
 #include <string>
+#include <utility>
 
 using namespace NTL;
 using namespace polygcd;
@@ -170,24 +170,52 @@ TEST(MultiwordEuklid, TheLibraryLoopServesTheRest) {
     }
 }
 
+// The runnable multi-word kernel of the given name, or nullptr.
+const MultiwordKernel *runnable_named(const std::string &name) {
+    for (const MultiwordKernel *k : runnable_multiword_kernels())
+        if (k->name == name)
+            return k;
+    return nullptr;
+}
+
 // The fastest multi-word kernel this processor runs for a modulus of the
 // given width: IFMA's at every width, else AVX2's from 256 bits up, else the
 // fastest on 64-bit limbs (ADX's where the processor has it).
 const MultiwordKernel *fastest_multiword(long bits) {
-    const std::vector<const MultiwordKernel *> runnable = runnable_multiword_kernels();
-    const auto runs = [&](const char *name) {
-        return std::find_if(runnable.begin(), runnable.end(), [&](const MultiwordKernel *k) {
-                   return std::string(k->name) == name;
-               }) != runnable.end();
-    };
-    const char *name = runs("ifma")                  ? "ifma"
-                       : runs("avx2") && bits >= 256 ? "avx2"
-                       : runs("adx")                 ? "adx"
-                                                     : "scalar";
-    for (const MultiwordKernel *k : runnable)
-        if (std::string(k->name) == name)
-            return k;
-    return nullptr;
+    if (const MultiwordKernel *ifma = runnable_named("ifma"))
+        return ifma;
+    if (const MultiwordKernel *avx2 = runnable_named("avx2"); avx2 != nullptr && bits >= 256)
+        return avx2;
+    if (const MultiwordKernel *adx = runnable_named("adx"))
+        return adx;
+    return runnable_named("scalar");
+}
+
+// The choice by width, from any list of kernels, whatever this processor
+// runs: choosing a kernel does not run it.
+TEST(MultiwordKernel, TheFastestForEachWidth) {
+    for (long bits : {64L, 127L, 255L, 256L, 1024L, max_multiword_bits})
+        EXPECT_EQ(&multiword_kernel_among({&scalar_multiword_kernel}, nullptr, bits),
+                  &scalar_multiword_kernel)
+            << bits << " bits";
+#if defined(POLYGCD_X86_KERNELS)
+    const MultiwordKernel *const scalar = &scalar_multiword_kernel,
+                                 *const adx = &adx_multiword_kernel,
+                                 *const avx2 = &avx2_multiword_kernel,
+                                 *const ifma = &ifma_multiword_kernel;
+    const std::pair<long, const MultiwordKernel *> avx2_only[] = {
+        {64, scalar}, {255, scalar}, {256, avx2}, {1024, avx2}};
+    for (const auto &[bits, kernel] : avx2_only)
+        EXPECT_EQ(&multiword_kernel_among({scalar, avx2}, nullptr, bits), kernel) << bits;
+    const std::pair<long, const MultiwordKernel *> with_adx[] = {
+        {64, adx}, {127, adx}, {255, adx}, {256, avx2}, {521, avx2}, {max_multiword_bits, avx2}};
+    for (const auto &[bits, kernel] : with_adx) {
+        EXPECT_EQ(&multiword_kernel_among({scalar, adx, avx2}, nullptr, bits), kernel) << bits;
+        EXPECT_EQ(&multiword_kernel_among({scalar, adx, avx2}, "scalar", bits), scalar) << bits;
+    }
+    for (long bits : {64L, 127L, 255L, 256L, 1024L})
+        EXPECT_EQ(&multiword_kernel_among({scalar, adx, avx2, ifma}, nullptr, bits), ifma) << bits;
+#endif
 }
 
 // The kernel for moduli wider than a word is the one POLYGCD_KERNEL names
@@ -204,11 +232,7 @@ TEST(MultiwordKernel, TheForcedNameOrTheFastest) {
         EXPECT_EQ(&multiword_kernel_for("no such kernel", bits), fastest_multiword(bits));
         for (const Kernel *k : runnable_kernels()) {
             const MultiwordKernel &w = multiword_kernel_for(k->name, bits);
-            const bool named =
-                std::find_if(runnable.begin(), runnable.end(), [&](const MultiwordKernel *r) {
-                    return std::string(r->name) == k->name;
-                }) != runnable.end();
-            if (named)
+            if (runnable_named(k->name) != nullptr)
                 EXPECT_STREQ(w.name, k->name);
             else
                 EXPECT_EQ(&w, fastest_multiword(bits)) << k->name;
