@@ -65,6 +65,13 @@ constexpr double products_start = 0x1p98;
 struct Products {
     __m256d high = broadcast(products_start), low = _mm256_setzero_pd();
     __m256d sum_of_high() const { return _mm256_sub_pd(high, broadcast(products_start)); }
+    // The sum of high so far, high starting again, so that it may take
+    // another 64 products.
+    __m256d take_high() {
+        const __m256d sum = sum_of_high();
+        high = broadcast(products_start);
+        return sum;
+    }
 };
 
 // s += a b, for a and b integers in [0, 2^46), while the sum of the products
@@ -182,51 +189,43 @@ template <int L, int Terms> inline void column(const Multipliers<L> &m, Group<L>
                _mm256_add_pd(_mm256_add_pd(s0.low, s1.low), _mm256_add_pd(s2.low, s3.low)));
 }
 
-// Column k of two groups, g and h, in one pass, two sums each: a limb of
-// q1, q0 or p is loaded once for both, and the loops' branches, whose
-// counts change from column to column, are taken once for both. That
-// measured 20% faster than the two groups' columns in turn (Zen 5).
+// Column k of four groups in one pass, a sum each: a limb of q1, q0 or p is
+// loaded once for the four, and the loops, whose counts change from column
+// to column, run once for them. The four sums are four independent chains.
+// Against two groups' columns in turn, two in one pass measured 8 to 12%
+// faster in euklid, and four 2 to 20% faster again, most at the fewest
+// limbs (Zen 5).
 template <int L, int Terms>
-inline void column_of_two(const Multipliers<L> &m, Group<L> &g, Group<L> &h, int k) {
-    Products g0, g1, h0, h1;
+inline void column_of_four(const Multipliers<L> &m, Group<L> *g, int k) {
+    Products s0, s1, s2, s3;
     const int first = k < L ? 0 : k - L + 1, last = k < L ? k : L - 1;
-    int i = first;
-    for (; i < last; i += 2) {
-        add_product(g0, m.q1[i], g.x1[k - i]);
-        add_product(h0, m.q1[i], h.x1[k - i]);
-        add_product(g1, m.q1[i + 1], g.x1[k - i - 1]);
-        add_product(h1, m.q1[i + 1], h.x1[k - i - 1]);
+    for (int i = first; i <= last; ++i) {
+        add_product(s0, m.q1[i], g[0].x1[k - i]);
+        add_product(s1, m.q1[i], g[1].x1[k - i]);
+        add_product(s2, m.q1[i], g[2].x1[k - i]);
+        add_product(s3, m.q1[i], g[3].x1[k - i]);
         if (Terms == 2) {
-            add_product(g0, m.q0[i], g.x0[k - i]);
-            add_product(h0, m.q0[i], h.x0[k - i]);
-            add_product(g1, m.q0[i + 1], g.x0[k - i - 1]);
-            add_product(h1, m.q0[i + 1], h.x0[k - i - 1]);
+            add_product(s0, m.q0[i], g[0].x0[k - i]);
+            add_product(s1, m.q0[i], g[1].x0[k - i]);
+            add_product(s2, m.q0[i], g[2].x0[k - i]);
+            add_product(s3, m.q0[i], g[3].x0[k - i]);
         }
     }
-    if (i == last) {
-        add_product(g0, m.q1[i], g.x1[k - i]);
-        add_product(h0, m.q1[i], h.x1[k - i]);
-        if (Terms == 2) {
-            add_product(g1, m.q0[i], g.x0[k - i]);
-            add_product(h1, m.q0[i], h.x0[k - i]);
-        }
-    }
+    // Up to 2 L products so far, and L - 1 to come: each sum holds 64.
+    const __m256d high0 = s0.take_high(), high1 = s1.take_high(), high2 = s2.take_high(),
+                  high3 = s3.take_high();
     // The last of these, q[k - 1] p[1], waits for the column below.
     const int end = k < L ? k : L;
-    for (i = first; i + 1 < end; i += 2) {
-        add_product(g0, g.q[i], m.p[k - i]);
-        add_product(h0, h.q[i], m.p[k - i]);
-        add_product(g1, g.q[i + 1], m.p[k - i - 1]);
-        add_product(h1, h.q[i + 1], m.p[k - i - 1]);
+    for (int i = first; i < end; ++i) {
+        add_product(s0, g[0].q[i], m.p[k - i]);
+        add_product(s1, g[1].q[i], m.p[k - i]);
+        add_product(s2, g[2].q[i], m.p[k - i]);
+        add_product(s3, g[3].q[i], m.p[k - i]);
     }
-    if (i < end) {
-        add_product(g0, g.q[i], m.p[k - i]);
-        add_product(h0, h.q[i], m.p[k - i]);
-    }
-    end_column(m, g, k, _mm256_add_pd(g0.sum_of_high(), g1.sum_of_high()),
-               _mm256_add_pd(g0.low, g1.low));
-    end_column(m, h, k, _mm256_add_pd(h0.sum_of_high(), h1.sum_of_high()),
-               _mm256_add_pd(h0.low, h1.low));
+    end_column(m, g[0], k, _mm256_add_pd(high0, s0.sum_of_high()), s0.low);
+    end_column(m, g[1], k, _mm256_add_pd(high1, s1.sum_of_high()), s1.low);
+    end_column(m, g[2], k, _mm256_add_pd(high2, s2.sum_of_high()), s2.low);
+    end_column(m, g[3], k, _mm256_add_pd(high3, s3.sum_of_high()), s3.low);
 }
 
 // r - c mod p for the group, c in [0, 2p), on the limbs as integers: r - c,
@@ -274,9 +273,9 @@ template <int L> inline void finish(const Multipliers<L> &m, Group<L> &g, std::s
 
 // r -= q1 b1 + q0 b0 mod p (Terms = 2), or r -= q1 b1 (Terms = 1), for G
 // groups of four coefficients from r, b1 and b0, limb j a stride further
-// than limb j - 1. Each column ends in a chain of dependent steps (the
-// reduction's multiple); with two groups, column by column, the two chains
-// run side by side.
+// than limb j - 1, G being 1 or 4. Each column ends in a chain of dependent
+// steps (the reduction's multiple); with four groups, column by column, the
+// four chains run side by side.
 template <int L, int Terms, int G>
 inline void groups(const Multipliers<L> &m, u64 *r, std::size_t r_stride, const u64 *b1,
                    const u64 *b0, std::size_t b_stride) {
@@ -290,8 +289,8 @@ inline void groups(const Multipliers<L> &m, u64 *r, std::size_t r_stride, const 
         g[i].carry = _mm256_setzero_pd();
     }
     for (int k = 0; k < 2 * L; ++k) {
-        if constexpr (G == 2)
-            column_of_two<L, Terms>(m, g[0], g[1], k);
+        if constexpr (G == 4)
+            column_of_four<L, Terms>(m, g, k);
         else
             column<L, Terms>(m, g[0], k);
     }
@@ -299,14 +298,13 @@ inline void groups(const Multipliers<L> &m, u64 *r, std::size_t r_stride, const 
         finish<L>(m, g[i], r_stride);
 }
 
-// The rows for i < n, eight coefficients at a time (two groups side by side
-// measure 2 to 12% faster than one), then four; the last ones, fewer than
-// four, through a group of their own on the stack.
+// The rows for i < n, sixteen coefficients at a time, then four; the last
+// ones, fewer than four, through a group of their own on the stack.
 //
 // Why the doubles stay exact, for L <= 24 limbs and p < 2^(46 L - 1): every
 // factor of a product is in [0, 2^46), so a product is below 2^92, and a sum
 // of at most 64 of them below 2^98, as add_product needs; a sum takes at most
-// 38 of a column's products (two sums a group). A column takes at most 3 L products (L
+// 2 L of a column's products before it starts again. A column takes at most 3 L products (L
 // of each term and L of the multiple of p), so what goes up from it is below
 // 3 L 2^46 + 2^8, and its low sum below that plus 3 L 2^45: 108 2^46 + 2^8 <
 // 2^53 at L = 24. Its high sums are multiples of 2^46 below 3 L 2^92 < 2^99,
@@ -324,8 +322,8 @@ void submul_rows(u64 *r, std::size_t r_stride, const u64 *b1, const u64 *b0, std
     m.neg_inv = broadcast(static_cast<double>(neg_inv));
     m.p0_scaled = broadcast(static_cast<double>(p[0]) * inverse_limb);
     std::size_t i = 0;
-    for (; i + 8 <= n; i += 8)
-        groups<L, Terms, 2>(m, r + i, r_stride, b1 + i, Terms == 2 ? b0 + i : b1 + i, b_stride);
+    for (; i + 16 <= n; i += 16)
+        groups<L, Terms, 4>(m, r + i, r_stride, b1 + i, Terms == 2 ? b0 + i : b1 + i, b_stride);
     for (; i + 4 <= n; i += 4)
         groups<L, Terms, 1>(m, r + i, r_stride, b1 + i, Terms == 2 ? b0 + i : b1 + i, b_stride);
     if (i == n)
