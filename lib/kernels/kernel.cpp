@@ -201,10 +201,10 @@ const MultiwordKernel &multiword_kernel_among(const std::vector<const MultiwordK
             if (std::string(k->name) == forced)
                 return *k;
 #if defined(POLYGCD_X86_KERNELS)
-    // Below 256 bits, in up to four 64-bit limbs, AVX2's more and narrower
-    // limbs lose to them (bench/README.md).
-    constexpr long avx2_from_bits = 256;
-    if (kernels.back() == &avx2_multiword_kernel && bits < avx2_from_bits)
+    // AVX2's 46-bit limbs lose to 64-bit ones only where they take more than
+    // 1.5 times as many: from 184 to 191 bits, five to three (bench/README.md).
+    const long avx2_limbs = bits / 46 + 1, word_limbs = bits / 64 + 1;
+    if (kernels.back() == &avx2_multiword_kernel && 2 * avx2_limbs > 3 * word_limbs)
         return *kernels[kernels.size() - 2];
 #else
     static_cast<void>(bits);

@@ -179,12 +179,14 @@ const MultiwordKernel *runnable_named(const std::string &name) {
 }
 
 // The fastest multi-word kernel this processor runs for a modulus of the
-// given width: IFMA's at every width, else AVX2's from 256 bits up, else the
-// fastest on 64-bit limbs (ADX's where the processor has it).
+// given width: IFMA's at every width, else AVX2's but from 184 to 191 bits
+// (five 46-bit limbs to three of 64), else the fastest on 64-bit limbs (ADX's
+// where the processor has it).
 const MultiwordKernel *fastest_multiword(long bits) {
     if (const MultiwordKernel *ifma = runnable_named("ifma"))
         return ifma;
-    if (const MultiwordKernel *avx2 = runnable_named("avx2"); avx2 != nullptr && bits >= 256)
+    if (const MultiwordKernel *avx2 = runnable_named("avx2");
+        avx2 != nullptr && (bits < 184 || bits > 191))
         return avx2;
     if (const MultiwordKernel *adx = runnable_named("adx"))
         return adx;
@@ -194,7 +196,7 @@ const MultiwordKernel *fastest_multiword(long bits) {
 // The choice by width, from any list of kernels, whatever this processor
 // runs: choosing a kernel does not run it.
 TEST(MultiwordKernel, TheFastestForEachWidth) {
-    for (long bits : {64L, 127L, 255L, 256L, 1024L, max_multiword_bits})
+    for (long bits : {64L, 127L, 190L, 255L, 256L, 1024L, max_multiword_bits})
         EXPECT_EQ(&multiword_kernel_among({&scalar_multiword_kernel}, nullptr, bits),
                   &scalar_multiword_kernel)
             << bits << " bits";
@@ -204,11 +206,13 @@ TEST(MultiwordKernel, TheFastestForEachWidth) {
                                  *const avx2 = &avx2_multiword_kernel,
                                  *const ifma = &ifma_multiword_kernel;
     const std::pair<long, const MultiwordKernel *> avx2_only[] = {
-        {64, scalar}, {255, scalar}, {256, avx2}, {1024, avx2}};
+        {64, avx2}, {183, avx2}, {184, scalar}, {191, scalar}, {192, avx2}, {1024, avx2}};
     for (const auto &[bits, kernel] : avx2_only)
         EXPECT_EQ(&multiword_kernel_among({scalar, avx2}, nullptr, bits), kernel) << bits;
     const std::pair<long, const MultiwordKernel *> with_adx[] = {
-        {64, adx}, {127, adx}, {255, adx}, {256, avx2}, {521, avx2}, {max_multiword_bits, avx2}};
+        {64, avx2},  {127, avx2}, {183, avx2},
+        {184, adx},  {191, adx},  {192, avx2},
+        {255, avx2}, {521, avx2}, {max_multiword_bits, avx2}};
     for (const auto &[bits, kernel] : with_adx) {
         EXPECT_EQ(&multiword_kernel_among({scalar, adx, avx2}, nullptr, bits), kernel) << bits;
         EXPECT_EQ(&multiword_kernel_among({scalar, adx, avx2}, "scalar", bits), scalar) << bits;
@@ -225,7 +229,7 @@ TEST(MultiwordKernel, TheForcedNameOrTheFastest) {
     const std::vector<const MultiwordKernel *> runnable = runnable_multiword_kernels();
     ASSERT_FALSE(runnable.empty());
     EXPECT_STREQ(runnable.front()->name, "scalar");
-    for (long bits : {64L, 127L, 255L, 256L, 1024L, max_multiword_bits}) {
+    for (long bits : {64L, 127L, 190L, 255L, 256L, 1024L, max_multiword_bits}) {
         SCOPED_TRACE(std::to_string(bits) + " bits");
         EXPECT_EQ(&multiword_kernel_for("scalar", bits), &scalar_multiword_kernel);
         EXPECT_EQ(&multiword_kernel_for(nullptr, bits), fastest_multiword(bits));
