@@ -1,7 +1,8 @@
 // euklid on multi-word residues, per kernel, against FLINT's classical
 // Euclid on its big-integer polynomials (fmpz_mod_poly_gcd_euclidean) and
-// NTL's (PlainGCD on ZZ_pX), side by side, at 127, 255, 521 and 1024 bits;
-// the times include the conversions at the edges, as polygcd's do.
+// NTL's (PlainGCD on ZZ_pX), side by side, at 127, 255, 521 and 1024 bits,
+// and the AVX2 kernel against the ADX one by width; the times include the
+// conversions at the edges, as polygcd's do.
 #include "compare.h"
 #include "euklid/multiword_euklid.h"
 #include "kernels/multiword_kernel.h"
@@ -150,6 +151,34 @@ void MultiwordKernelVsPortable(benchmark::State &state) {
     per_operation(state, c, "portable");
 }
 
+// The AVX2 kernel against the ADX one on the same pair, alternating, modulo
+// the first prime above 3 2^(bits - 2), for widths on both sides of where
+// the one's limb count grows against the other's: the choice between them
+// by width (kernels/multiword_kernel.h).
+void MultiwordAvx2VsAdx(benchmark::State &state) {
+    const long bits = state.range(0), n = 1000;
+    const MultiwordKernel *avx2 = multiword_kernel(3), *adx = multiword_kernel(2);
+    if (avx2 == nullptr || adx == nullptr) {
+        state.SkipWithError("this processor cannot run both kernels");
+        return;
+    }
+    ZZ_p::init(NextPrime(3 * power2_ZZ(bits - 2)));
+    SetSeed(to_ZZ(n));
+    const ZZ_pX a = random_ZZ_pX(n), b = random_ZZ_pX(n);
+    ZZ_pX x, y;
+    compare(
+        state, "avx2", [&] { try_euklid(x, a, b, *avx2); }, "adx",
+        [&] { try_euklid(y, a, b, *adx); });
+    state.SetLabel(std::to_string(NumBits(ZZ_p::modulus())) + " bits");
+}
+
+void widths(benchmark::internal::Benchmark *b) {
+    b->ArgNames({"bits"});
+    for (long bits : {70, 91, 100, 127, 128, 150, 183, 184, 190, 191, 192, 200, 230, 255})
+        b->Args({bits});
+    b->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
 void sizes_moduli_fast_kernels(benchmark::internal::Benchmark *b) {
     b->ArgNames({"n", "p", "kernel"});
     for (long p = 0; p < 4; ++p)
@@ -162,6 +191,7 @@ void sizes_moduli_fast_kernels(benchmark::internal::Benchmark *b) {
 
 BENCHMARK(MultiwordEuklidVsPlainGCD)->Apply(sizes_moduli_kernels);
 BENCHMARK(MultiwordKernelVsPortable)->Apply(sizes_moduli_fast_kernels);
+BENCHMARK(MultiwordAvx2VsAdx)->Apply(widths);
 #if defined(POLYGCD_HAVE_FLINT)
 BENCHMARK(MultiwordEuklidVsFlint)->Apply(sizes_moduli_kernels);
 #endif
