@@ -192,8 +192,8 @@ template <int L, int Terms> inline void column(const Multipliers<L> &m, Group<L>
 // Column k of four groups in one pass, a sum each: a limb of q1, q0 or p is
 // loaded once for the four, and the loops, whose counts change from column
 // to column, run once for them. The four sums are four independent chains.
-// Against two groups' columns in turn, two in one pass measured 8 to 12%
-// faster in euklid, and four 2 to 20% faster again, most at the fewest
+// Against two groups' columns in turn, two in one pass measured 8 to 13%
+// faster in euklid, and four 0 to 15% faster again, most at the fewest
 // limbs (Zen 5).
 template <int L, int Terms>
 inline void column_of_four(const Multipliers<L> &m, Group<L> *g, int k) {
@@ -304,12 +304,12 @@ inline void groups(const Multipliers<L> &m, u64 *r, std::size_t r_stride, const 
 // Why the doubles stay exact, for L <= 24 limbs and p < 2^(46 L - 1): every
 // factor of a product is in [0, 2^46), so a product is below 2^92, and a sum
 // of at most 64 of them below 2^98, as add_product needs; a sum takes at most
-// 2 L of a column's products before it starts again. A column takes at most 3 L products (L
-// of each term and L of the multiple of p), so what goes up from it is below
-// 3 L 2^46 + 2^8, and its low sum below that plus 3 L 2^45: 108 2^46 + 2^8 <
-// 2^53 at L = 24. Its high sums are multiples of 2^46 below 3 L 2^92 < 2^99,
-// exact too. c = (q1 b1 + q0 b0 + (the multiple) p) / 2^(46 L) < 2p^2 /
-// 2^(46 L) + p < 2p.
+// 2 L of a column's products before it starts again. A column takes at most
+// 3 L products (L of each term and L of the multiple of p), so what goes up
+// from it is below 3 L 2^46 + 2^8, and its low sum below that plus 3 L 2^45:
+// 108 2^46 + 2^8 < 2^53 at L = 24. Its high sums are multiples of 2^46 below
+// 3 L 2^92 < 2^99, exact too. c = (q1 b1 + q0 b0 + (the multiple) p) /
+// 2^(46 L) < 2p^2 / 2^(46 L) + p < 2p.
 template <int L, int Terms>
 void submul_rows(u64 *r, std::size_t r_stride, const u64 *b1, const u64 *b0, std::size_t b_stride,
                  std::size_t n, const u64 *q1, const u64 *q0, const u64 *p, u64 neg_inv) {
