@@ -179,9 +179,9 @@ const MultiwordKernel *runnable_named(const std::string &name) {
 }
 
 // The fastest multi-word kernel this processor runs for a modulus of the
-// given width: IFMA's at every width, else AVX2's but from 184 to 191 bits
-// (five 46-bit limbs to three of 64), else the fastest on 64-bit limbs (ADX's
-// where the processor has it).
+// given width: IFMA's at every width, else AVX2's except from 184 to 191
+// bits (five 46-bit limbs to three of 64), else the fastest on 64-bit limbs
+// (ADX's where the processor has it).
 const MultiwordKernel *fastest_multiword(long bits) {
     if (const MultiwordKernel *ifma = runnable_named("ifma"))
         return ifma;
