@@ -31,7 +31,7 @@ template <class Loop> double seconds_per_repeat(Loop loop) {
 #define CLOBBERS                                                                                   \
     "cc", "memory", "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8",        \
         "xmm9", "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15"
-// Zeroes, and 1.5 2^98 in the high sums, as the kernel's sums start.
+// Zeroes, and 2^98 in the high sums, as the kernel's sums start.
 #define START                                                                                      \
     "vxorpd %%ymm4,%%ymm4,%%ymm4\n vmovapd %%ymm4,%%ymm5\n vmovapd %%ymm4,%%ymm6\n"                \
     "vmovapd %%ymm4,%%ymm7\n vmovapd %%ymm4,%%ymm8\n vmovapd %%ymm4,%%ymm9\n"                      \
@@ -59,7 +59,7 @@ template <class Loop> double seconds_per_repeat(Loop loop) {
     }
 
 alignas(64) double factors[64];
-const double start_of_sums = 0x1.8p98;
+const double start_of_sums = 0x1p98;
 
 } // namespace
 

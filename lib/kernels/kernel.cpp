@@ -1,5 +1,6 @@
 #include "kernels/kernel.h"
 #include "kernels/multiword_kernel.h"
+#include "multiword/multiword.h"
 #include "process/printable.h"
 
 #include <NTL/tools.h>
@@ -201,11 +202,15 @@ const MultiwordKernel &multiword_kernel_among(const std::vector<const MultiwordK
             if (std::string(k->name) == forced)
                 return *k;
 #if defined(POLYGCD_X86_KERNELS)
-    // AVX2's 46-bit limbs lose to 64-bit ones only where they take more than
-    // 1.5 times as many: from 184 to 191 bits, five to three (bench/README.md).
-    const long avx2_limbs = bits / 46 + 1, word_limbs = bits / 64 + 1;
-    if (kernels.back() == &avx2_multiword_kernel && 2 * avx2_limbs > 3 * word_limbs)
-        return *kernels[kernels.size() - 2];
+    // AVX2's 46-bit limbs lose to the next kernel's 64-bit ones only where
+    // they take more than 1.5 times as many: from 184 to 191 bits, five to
+    // three (bench/README.md).
+    if (kernels.back() == &avx2_multiword_kernel) {
+        const MultiwordKernel &next = *kernels[kernels.size() - 2];
+        if (2 * multiword_limbs(bits, avx2_multiword_kernel.layout) >
+            3 * multiword_limbs(bits, next.layout))
+            return next;
+    }
 #else
     static_cast<void>(bits);
 #endif

@@ -84,11 +84,11 @@ int limb_bits(LimbLayout layout) {
     return 64;
 }
 
-int limbs_for(const ZZ &p, LimbLayout layout) {
-    return static_cast<int>(NumBits(p) / limb_bits(layout) + 1);
-}
-
 } // namespace
+
+int multiword_limbs(long bits, LimbLayout layout) {
+    return static_cast<int>(bits / limb_bits(layout) + 1);
+}
 
 static_assert(64 * max_limbs64 - 1 == max_multiword_bits, "N limbs serve p below 2^(64N - 1)");
 static_assert(52 * max_limbs52 - 1 >= max_multiword_bits, "the widest modulus fits 52-bit limbs");
@@ -99,7 +99,7 @@ bool multiword_serves(const ZZ &p) {
 }
 
 MultiwordModulus multiword_modulus(const ZZ &p, LimbLayout layout) {
-    return with_layout(layout, limbs_for(p, layout),
+    return with_layout(layout, multiword_limbs(NumBits(p), layout),
                        [&](auto residues) { return modulus_in<decltype(residues)>(p, layout); });
 }
 

@@ -25,6 +25,10 @@ constexpr long max_multiword_bits = 1087;
 // Whether multi-word residues serve p: p odd, 2^63 <= p < 2^max_multiword_bits.
 bool multiword_serves(const NTL::ZZ &p);
 
+// The limbs a residue takes in layout, for a modulus of the given width in
+// bits: N limbs of B bits serve moduli below 2^(B N - 1).
+int multiword_limbs(long bits, LimbLayout layout);
+
 // A modulus p that multiword_serves, and what Montgomery's arithmetic needs
 // of it, in the limbs of one layout; and the kernel that works in them, for
 // euklid (euklid/multiword_euklid.h).
