@@ -4,6 +4,7 @@
 
 #include <NTL/ZZ_p.h>
 
+#include <algorithm>
 #include <utility>
 
 using namespace NTL;
@@ -22,6 +23,7 @@ template <class Limbs> struct Loop {
 
     const MultiwordKernel &k;
     const Modulus<L> m;
+    const InverseModulus &inverses;
 
     // Coefficient i: where its limbs start, and the step between them.
     static u64 *at(MultiwordPoly &x, std::size_t i) {
@@ -49,51 +51,102 @@ template <class Limbs> struct Loop {
     }
 
     // x^-1 mod p as a Montgomery residue (x^-1 R for the x that x_mont = x R
-    // stands for), or false when x shares a factor with p: inverse_words
-    // gives (x R)^-1, and gcd(x R, p) = gcd(x, p) because p is odd; then
-    // (x R)^-1 R^3 / R = x^-1 R.
+    // stands for), or false when x shares a factor with p: the inverse of
+    // x R times R^2, as inverses gives it. gcd(x R, p) = gcd(x, p) because p
+    // is odd.
     bool inverse(u64 *out, const u64 *x_mont) const {
-        constexpr int W = Limbs::words;
-        static_assert(W <= max_inverse_words, "inverse_words takes the widest residue");
-        u64 x[W], p[W], inv[W], inv_limbs[L];
+        u64 x[Limbs::words], inv[Limbs::words];
         Limbs::to_words(x, x_mont);
-        Limbs::to_words(p, m.p);
-        if (!inverse_words(inv, x, p, W))
+        if (!polygcd::inverse(inv, x, inverses))
             return false;
-        Limbs::from_words(inv_limbs, inv);
-        Limbs::mul(out, inv_limbs, m.r3, m);
+        Limbs::from_words(out, inv);
         return true;
+    }
+
+    // The inverse of the next divisor's leading coefficient, when the
+    // division that made the divisor found it (found: whether it has one).
+    struct NextInverse {
+        bool known = false, found = false;
+        u64 value[L];
+    };
+
+    // The rows each piece of a pass takes while inverse steps remain: a
+    // batch of steps between two pieces, which the processor runs alongside
+    // them. A multiple of every kernel's group of coefficients.
+    static constexpr std::size_t rows_a_step = 16;
+
+    // r[i] -= q1 b[i] + q0 b[i + 1] for i < count, r at row first of a, i
+    // from b's coefficient first: the rows of a two-term pass.
+    void submul2(MultiwordPoly &a, std::size_t first, const MultiwordPoly &b, std::size_t from,
+                 std::size_t count, const u64 *q1, const u64 *q0) const {
+        k.submul2[L](at(a, first), a.stride, at(b, from), at(b, from + 1), b.stride, count, q1, q0,
+                     m.p, m.neg_inv);
     }
 
     // a = a mod b in place, for deg a >= deg b >= 0, given inv the Montgomery
     // inverse of b's leading coefficient. The quotient is taken from the top
     // two coefficients at a time, each pair in one pass over the row
     // (submul2); on random inputs the quotient has degree 1, so that is one
-    // pass per division.
-    void remainder(MultiwordPoly &a, const MultiwordPoly &b, const u64 *inv) const {
+    // pass per division. The last pass of a pair ends at the new remainder's
+    // leading coefficient: its top rows go first, and the inverse of that
+    // coefficient is taken a batch of steps at a time between pieces of the
+    // rest, and returned.
+    NextInverse remainder(MultiwordPoly &a, const MultiwordPoly &b, const u64 *inv) const {
+        NextInverse next;
         const std::size_t deg_b = b.size - 1;
         if (deg_b == 0) {
             a.size = 0;
-            return;
+            return next;
         }
-        const MultiwordRow submul = k.submul[L], submul2 = k.submul2[L];
+        const MultiwordRow submul = k.submul[L];
         std::size_t n = a.size - 1; // the top coefficient still to clear
-        u64 q1[L], q0[L], top[L], next[L], t[L];
+        u64 q1[L], q0[L], top[L], t[L];
         for (;;) {
             get(top, a, n);
             Limbs::mul(q1, top, inv, m);
             if (n > deg_b) {
                 // x^(n - deg b) and x^(n - 1 - deg b) at once.
-                get(next, a, n - 1);
+                u64 following[L];
+                get(following, a, n - 1);
                 get(t, b, deg_b - 1);
                 Limbs::mul(t, t, q1, m);
-                Limbs::sub(next, t, m.p);
-                Limbs::mul(q0, next, inv, m);
+                Limbs::sub(following, t, m.p);
+                Limbs::mul(q0, following, inv, m);
                 // Rows n - deg b .. n - 2 take both terms; row n - 1 - deg b only q0 b[0].
-                submul2(at(a, n - deg_b), a.stride, at(b, 0), at(b, 1), b.stride, deg_b - 1, q1, q0,
-                        m.p, m.neg_inv);
+                const std::size_t rows = deg_b - 1, first = n - deg_b;
+                MultiwordInverseSteps steps;
+                bool stepping = false;
+                std::size_t done = 0;
+                if (n == deg_b + 1 && rows > rows_a_step) {
+                    const std::size_t low = rows - rows_a_step;
+                    submul2(a, first + low, b, low, rows_a_step, q1, q0);
+                    u64 lead[L], lead_words[Limbs::words], any = 0;
+                    get(lead, a, n - 2);
+                    for (int j = 0; j < L; ++j)
+                        any |= lead[j];
+                    if (any != 0) {
+                        Limbs::to_words(lead_words, lead);
+                        steps = inverse_steps(lead_words, inverses);
+                        stepping = true;
+                        for (; done + rows_a_step <= low && !inverse_steps_done(steps);
+                             done += rows_a_step) {
+                            take_inverse_step(steps, inverses);
+                            submul2(a, first + done, b, done, rows_a_step, q1, q0);
+                        }
+                    }
+                    submul2(a, first + done, b, done, low - done, q1, q0);
+                } else {
+                    submul2(a, first, b, 0, rows, q1, q0);
+                }
                 submul(at(a, n - 1 - deg_b), a.stride, at(b, 0), nullptr, b.stride, 1, q0, nullptr,
                        m.p, m.neg_inv);
+                if (stepping) {
+                    u64 words[Limbs::words];
+                    next.known = true;
+                    next.found = finish_inverse(words, steps, inverses);
+                    if (next.found)
+                        Limbs::from_words(next.value, words);
+                }
                 if (n < deg_b + 2)
                     break;
                 n -= 2;
@@ -105,22 +158,31 @@ template <class Limbs> struct Loop {
         }
         a.size = deg_b;
         normalize(a);
+        return next;
     }
 
     bool run(MultiwordPoly &x, MultiwordPoly a, MultiwordPoly b, const EuklidStep &step) const {
         if (deg(a) < deg(b))
             std::swap(a, b);
         const long first_degree = deg(b);
+        NextInverse next;
         while (b.size > 0) {
             if (step)
                 step(deg(b), first_degree);
-            u64 lead[L], inv[L];
-            get(lead, b, b.size - 1);
-            if (!inverse(inv, lead)) {
+            u64 inv[L];
+            bool found = next.found;
+            if (next.known) {
+                std::copy(next.value, next.value + L, inv);
+            } else {
+                u64 lead[L];
+                get(lead, b, b.size - 1);
+                found = inverse(inv, lead);
+            }
+            if (!found) {
                 x = std::move(b);
                 return false;
             }
-            remainder(a, b, inv);
+            next = remainder(a, b, inv);
             std::swap(a, b);
         }
         x = std::move(a);
@@ -145,7 +207,7 @@ bool try_euklid(MultiwordPoly &x, MultiwordPoly a, MultiwordPoly b, const Multiw
     const MultiwordKernel &k = *m.kernel;
     return with_layout(k.layout, m.limbs, [&](auto residues) {
         using Limbs = decltype(residues);
-        const Loop<Limbs> loop{k, fixed_modulus<Limbs::limbs>(m)};
+        const Loop<Limbs> loop{k, fixed_modulus<Limbs::limbs>(m), m.inverse};
         return loop.run(x, std::move(a), std::move(b), step);
     });
 }

@@ -122,7 +122,7 @@ TEST(MultiwordEuklid, MatchesTheTextbookLoopCoefficientForCoefficient) {
 // the big-integer loop, which must stop there too.
 TEST(MultiwordEuklid, CompositeModuliStopAtTheSameStep) {
     SetSeed(to_ZZ(22));
-    int stopped = 0, through = 0;
+    int stopped = 0, through = 0, late_stops = 0;
     // Each with a factor, for a planted leading coefficient without inverse.
     const std::vector<std::pair<ZZ, ZZ>> composites = {
         {power2_ZZ(64) + 1, to_ZZ(274177)},
@@ -136,6 +136,17 @@ TEST(MultiwordEuklid, CompositeModuliStopAtTheSameStep) {
         ZZ_pX planted = random_ZZ_pX(10);
         SetCoeff(planted, 10, conv<ZZ_p>(factor));
         checks.push_back({"planted non-invertible", random_ZZ_pX(20), planted});
+        // A sequence that stops at a divisor of high degree, whose leading
+        // coefficient's inverse was taken alongside the division that made it.
+        for (int tries = 0; tries < 100; ++tries) {
+            const ZZ_pX a = random_ZZ_pX(50), b = random_ZZ_pX(49);
+            ZZ_pX x;
+            if (!reference_euklid(x, a, b) && deg(x) >= 20 && deg(x) < 47) {
+                checks.push_back({"stops at a divisor of degree " + std::to_string(deg(x)), a, b});
+                ++late_stops;
+                break;
+            }
+        }
         for (const Check &c : checks) {
             std::ostringstream name;
             name << c.name << ", p = " << p;
@@ -153,6 +164,7 @@ TEST(MultiwordEuklid, CompositeModuliStopAtTheSameStep) {
     }
     EXPECT_GT(stopped, 3);
     EXPECT_GT(through, 10);
+    EXPECT_GT(late_stops, 0);
 }
 
 // Past the widest modulus, euklid runs the big-integer loop; its result is
