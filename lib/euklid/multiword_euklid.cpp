@@ -51,17 +51,27 @@ template <class Limbs> struct Loop {
     }
 
     // x^-1 mod p as a Montgomery residue (x^-1 R for the x that x_mont = x R
-    // stands for), or false when x shares a factor with p: the inverse of
-    // x R times R^2, as inverses gives it. gcd(x R, p) = gcd(x, p) because p
-    // is odd.
+    // stands for), or false when x shares a factor with p: inverse_words
+    // gives (x R)^-1, and gcd(x R, p) = gcd(x, p) because p is odd; then
+    // (x R)^-1 R^3 / R = x^-1 R.
     bool inverse(u64 *out, const u64 *x_mont) const {
-        u64 x[Limbs::words], inv[Limbs::words];
+        constexpr int W = Limbs::words;
+        static_assert(W <= max_inverse_words, "inverse_words takes the widest residue");
+        u64 x[W], p[W], inv[W], inv_limbs[L];
         Limbs::to_words(x, x_mont);
-        if (!polygcd::inverse(inv, x, inverses))
+        Limbs::to_words(p, m.p);
+        if (!inverse_words(inv, x, p, W))
             return false;
-        Limbs::from_words(out, inv);
+        Limbs::from_words(inv_limbs, inv);
+        Limbs::mul(out, inv_limbs, m.r3, m);
         return true;
     }
+
+    // Whether the next inverse is taken in steps alongside the division:
+    // measured faster up to 5 limbs of 62 bits (p below 2^308), and not
+    // above, where a batch's products grow with the limbs and GMP's inverse
+    // after the division is as fast or faster (bench/README.md).
+    bool steps_pay() const { return inverses.limbs <= 5; }
 
     // The inverse of the next divisor's leading coefficient, when the
     // division that made the divisor found it (found: whether it has one).
@@ -117,7 +127,7 @@ template <class Limbs> struct Loop {
                 MultiwordInverseSteps steps;
                 bool stepping = false;
                 std::size_t done = 0;
-                if (n == deg_b + 1 && rows > rows_a_step) {
+                if (n == deg_b + 1 && rows > rows_a_step && steps_pay()) {
                     const std::size_t low = rows - rows_a_step;
                     submul2(a, first + low, b, low, rows_a_step, q1, q0);
                     u64 lead[L], lead_words[Limbs::words], any = 0;

@@ -1,6 +1,6 @@
 // Arithmetic on one multi-word residue at a time, in the layouts of
 // limbs (kernels/multiword_rows.h): what the Euclidean loop does a few times
-// per division (quotients, conversions), and what the portable
+// per division (quotients, inverses, conversions), and what the portable
 // kernel's rows are made of. Each layout is a type Limbs<L> for L limbs:
 //   bits, limb_major      the layout
 //   words                 64-bit words a residue takes
@@ -37,6 +37,7 @@ using u64 = std::uint64_t;
 template <int L> struct Modulus {
     u64 p[L];
     u64 neg_inv; // -p^-1 mod 2^(limb bits)
+    u64 r3[L];   // R^3 mod p
 };
 
 // --- 64-bit limbs, coefficient-major ---
@@ -327,8 +328,10 @@ template <class F> auto with_layout(LimbLayout layout, int limbs, F &&f) {
 // m in the fixed arrays of L limbs.
 template <int L> Modulus<L> fixed_modulus(const MultiwordModulus &m) {
     Modulus<L> fixed{};
-    for (int i = 0; i < L; ++i)
+    for (int i = 0; i < L; ++i) {
         fixed.p[i] = m.p_limbs[static_cast<std::size_t>(i)];
+        fixed.r3[i] = m.r3[static_cast<std::size_t>(i)];
+    }
     fixed.neg_inv = m.neg_inv;
     return fixed;
 }

@@ -1,6 +1,8 @@
 #include "multiword/multiword.h"
 #include "multiword/limbs.h"
 
+#include <gmp.h>
+
 using namespace NTL;
 
 namespace polygcd {
@@ -35,6 +37,7 @@ template <class Limbs> MultiwordModulus modulus_in(const ZZ &p, LimbLayout layou
     BytesFromZZ(reinterpret_cast<unsigned char *>(r2_words), MulMod(m.r, m.r, p),
                 8L * Limbs::words);
     m.inverse = inverse_modulus(p_words, Limbs::words, r2_words);
+    m.r3 = limbs_of<Limbs>(PowerMod(m.r, 3, p));
     return m;
 }
 
@@ -113,6 +116,38 @@ void conv(MultiwordPoly &x, const ZZ_pX &a, const MultiwordModulus &m) {
 void conv(ZZ_pX &x, const MultiwordPoly &a, const MultiwordModulus &m) {
     with_layout(m.layout, m.limbs,
                 [&](auto residues) { from_multiword<decltype(residues)>(x, a, m); });
+}
+
+bool inverse_words(std::uint64_t *out, const std::uint64_t *x, const std::uint64_t *p, int n) {
+    static_assert(sizeof(mp_limb_t) == sizeof(std::uint64_t), "GMP's limbs are 64-bit words");
+    constexpr int room = max_inverse_words + 2;
+    mp_limb_t u[room] = {}, v[room] = {}, g[room], s[room];
+    for (int i = 0; i < n; ++i) {
+        u[i] = x[i];
+        v[i] = p[i];
+    }
+    u[n] = mpn_add_n(u, u, v, n); // x + p >= p, as GMP needs the first to be
+    mp_size_t un = n + 1, vn = n;
+    while (un > 0 && u[un - 1] == 0)
+        --un;
+    while (vn > 0 && v[vn - 1] == 0)
+        --vn;
+    mp_size_t sn = 0;
+    const mp_size_t gn = mpn_gcdext(g, s, &sn, u, un, v, vn);
+    if (gn != 1 || g[0] != 1)
+        return false;
+    // The inverse is s, or p - |s| when s is negative; |s| < p.
+    mp_limb_t inv[room] = {};
+    for (mp_size_t i = 0; i < (sn < 0 ? -sn : sn); ++i)
+        inv[i] = s[i];
+    if (sn < 0) {
+        for (int i = 0; i < n; ++i)
+            v[i] = p[i]; // GMP has consumed v
+        mpn_sub_n(inv, v, inv, n);
+    }
+    for (int i = 0; i < n; ++i)
+        out[i] = inv[i];
+    return true;
 }
 
 std::uint64_t negated_inverse(std::uint64_t p0) {

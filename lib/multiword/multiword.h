@@ -39,9 +39,10 @@ struct MultiwordModulus {
     NTL::ZZ p;
     int limbs = 0; // a residue's limbs
     std::vector<std::uint64_t> p_limbs;
-    std::uint64_t neg_inv = 0; // -p^-1 mod 2^(limb bits)
-    InverseModulus inverse;    // p for inverses, which come out times R^2: Montgomery ones
-    NTL::ZZ r;                 // R mod p: turns a residue into Montgomery form
+    std::uint64_t neg_inv = 0;     // -p^-1 mod 2^(limb bits)
+    InverseModulus inverse;        // p for inverses in steps, which come out times R^2
+    std::vector<std::uint64_t> r3; // R^3 mod p: turns a plain inverse into a Montgomery one
+    NTL::ZZ r;                     // R mod p: turns a residue into Montgomery form
 };
 
 // p in the limbs of layout, for no kernel yet; p must be one multiword_serves.
@@ -62,6 +63,12 @@ inline long deg(const MultiwordPoly &x) { return static_cast<long>(x.size) - 1; 
 // Conversions from and to the library's polynomials, whose modulus must be m.p.
 void conv(MultiwordPoly &x, const NTL::ZZ_pX &a, const MultiwordModulus &m);
 void conv(NTL::ZZ_pX &x, const MultiwordPoly &a, const MultiwordModulus &m);
+
+// out = x^-1 mod p, for x < p of n 64-bit words (n <= max_inverse_words) and
+// p odd: GMP's extended Euclid on (x + p, p), whose cofactor of x + p is the
+// inverse of x, and which finds a common factor. Returns false, leaving out
+// alone, when x has no inverse. Scratch on the stack: no allocation.
+bool inverse_words(std::uint64_t *out, const std::uint64_t *x, const std::uint64_t *p, int n);
 
 // -p^-1 mod 2^64 for odd p0, by Newton's iteration.
 std::uint64_t negated_inverse(std::uint64_t p0);
