@@ -211,15 +211,25 @@ template <int Bits, int L> struct LimbMajor {
     static constexpr bool limb_major = true;
     static constexpr u64 mask = (u64{1} << Bits) - 1;
 
-    // Operand by operand: the loop's few products per division.
+    // Operand by operand: the loop's few products per division. GCC
+    // unrolls loops of up to 16 passes whole. From 10 limbs to 16, the
+    // product so unrolled keeps t in memory, and measured 3 to 5 times
+    // slower than as loops; from 18 up, the loops as GCC unrolls them knowing
+    // their count were 15 to 20% slower too, and at 17 faster (GCC 12,
+    // bench/README.md). Where they were slower, the count is hidden from it.
     static void mul(u64 *out, const u64 *x, const u64 *y, const Modulus<L> &m) {
+        int n = L;
+#if defined(__GNUC__)
+        if constexpr (L >= 10 && L != 17)
+            __asm__("" : "+r"(n));
+#endif
         u128 t[2 * L + 1] = {};
-        for (int i = 0; i < L; ++i)
-            for (int j = 0; j < L; ++j)
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j)
                 t[i + j] += static_cast<u128>(x[i]) * y[j];
-        for (int k = 0; k < L; ++k) {
+        for (int k = 0; k < n; ++k) {
             const u64 q = (static_cast<u64>(t[k]) * m.neg_inv) & mask;
-            for (int i = 0; i < L; ++i)
+            for (int i = 0; i < n; ++i)
                 t[k + i] += static_cast<u128>(q) * m.p[i];
             t[k + 1] += t[k] >> Bits; // the low bits of t[k] are now 0
         }
