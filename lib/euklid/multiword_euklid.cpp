@@ -80,9 +80,9 @@ template <class Limbs> struct Loop {
         u64 value[L];
     };
 
-    // The rows each piece of a pass takes while inverse steps remain: a
-    // batch of steps between two pieces, which the processor runs alongside
-    // them. A multiple of every kernel's group of coefficients.
+    // The rows each piece of a pass takes while inverse steps remain: a part
+    // of a batch of steps between two pieces, which the processor runs
+    // alongside them. A multiple of every kernel's group of coefficients.
     static constexpr std::size_t rows_a_step = 16;
 
     // r[i] -= q1 b[i] + q0 b[i + 1] for i < count, r at row first of a, i
@@ -98,9 +98,9 @@ template <class Limbs> struct Loop {
     // two coefficients at a time, each pair in one pass over the row
     // (submul2); on random inputs the quotient has degree 1, so that is one
     // pass per division. The last pass of a pair ends at the new remainder's
-    // leading coefficient: its top rows go first, and the inverse of that
-    // coefficient is taken a batch of steps at a time between pieces of the
-    // rest, and returned.
+    // leading coefficient; where steps_pay, its top rows go first, and the
+    // inverse of that coefficient is taken a part of a batch of steps at a
+    // time between pieces of the rest, and returned.
     NextInverse remainder(MultiwordPoly &a, const MultiwordPoly &b, const u64 *inv) const {
         NextInverse next;
         const std::size_t deg_b = b.size - 1;

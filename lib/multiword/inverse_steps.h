@@ -1,9 +1,10 @@
 // x^-1 mod p for a multi-word odd p, by Bernstein and Yang's division steps
 // (safegcd, in its variable-time form), 62 steps a batch: each batch works
 // out its steps on the lowest limbs alone, then applies them to the whole
-// numbers as one matrix. The batches can be taken one at a time, between
-// pieces of other work that does not depend on them; euklid takes them while
-// it computes the remainder whose leading coefficient it is inverting.
+// numbers as one matrix. A batch is taken in three parts, one at a time,
+// between pieces of other work that does not depend on them; euklid takes
+// them while it computes the remainder whose leading coefficient it is
+// inverting.
 // No allocation and no library: each batch is plain arithmetic on 128-bit
 // integers.
 #pragma once
