@@ -90,7 +90,7 @@ i64 divsteps62(i64 eta, u64 f, u64 g, Matrix &t) {
             v = r;
             r = 0 - z;
             // As many bits as the next eta + 1 steps allow, at most 6:
-            // f (f^2 - 2) is f^-1 mod 2^6 for odd f, so w = -g f^-1.
+            // f (f^2 - 2) is -f^-1 mod 2^6 for odd f, so w = -g f^-1.
             limit = static_cast<int>(eta) + 1 > left ? left : static_cast<int>(eta) + 1;
             const u64 mask = (~u64{0} >> (64 - limit)) & 63;
             w = (f * g * (f * f - 2)) & mask;
