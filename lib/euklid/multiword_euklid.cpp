@@ -39,13 +39,18 @@ template <class Limbs> struct Loop {
             c[j] = first[static_cast<std::size_t>(j) * limb_step<Limbs>(x.stride)];
     }
 
+    static bool is_zero(const u64 *c) {
+        u64 any = 0;
+        for (int j = 0; j < L; ++j)
+            any |= c[j];
+        return any == 0;
+    }
+
     static void normalize(MultiwordPoly &x) {
         for (; x.size > 0; --x.size) {
-            u64 c[L], any = 0;
+            u64 c[L];
             get(c, x, x.size - 1);
-            for (int j = 0; j < L; ++j)
-                any |= c[j];
-            if (any != 0)
+            if (!is_zero(c))
                 break;
         }
     }
@@ -130,11 +135,9 @@ template <class Limbs> struct Loop {
                 if (n == deg_b + 1 && rows > rows_a_step && steps_pay()) {
                     const std::size_t low = rows - rows_a_step;
                     submul2(a, first + low, b, low, rows_a_step, q1, q0);
-                    u64 lead[L], lead_words[Limbs::words], any = 0;
+                    u64 lead[L], lead_words[Limbs::words];
                     get(lead, a, n - 2);
-                    for (int j = 0; j < L; ++j)
-                        any |= lead[j];
-                    if (any != 0) {
+                    if (!is_zero(lead)) {
                         Limbs::to_words(lead_words, lead);
                         steps = inverse_steps(lead_words, inverses);
                         stepping = true;

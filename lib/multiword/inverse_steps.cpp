@@ -1,4 +1,7 @@
 #include "multiword/inverse_steps.h"
+#include "multiword/multiword.h"
+
+#include <type_traits>
 
 namespace polygcd {
 
@@ -138,15 +141,6 @@ template <int n> void update_de_of(i64 *d, i64 *e, const Matrix &t, const Invers
     e[n - 1] = static_cast<i64>(ce);
 }
 
-// update_de_of<m.limbs>: with the count fixed, the loop is unrolled.
-template <int N = 2> void update_de(i64 *d, i64 *e, const Matrix &t, const InverseModulus &m) {
-    if constexpr (N < max_inverse_limbs) {
-        if (m.limbs != N)
-            return update_de<N + 1>(d, e, t, m);
-    }
-    update_de_of<N>(d, e, t, m);
-}
-
 // (f, g) = (u f + v g, q f + r g) / 2^62 on their first n limbs, exact.
 template <int n> void update_fg_of(i64 *f, i64 *g, const Matrix &t) {
     i128 cf = static_cast<i128>(t.u) * f[0] + static_cast<i128>(t.v) * g[0];
@@ -165,13 +159,22 @@ template <int n> void update_fg_of(i64 *f, i64 *g, const Matrix &t) {
     g[n - 1] = static_cast<i64>(cg);
 }
 
-// update_fg_of<n>, for the n in use now.
-template <int N = 1> void update_fg(i64 *f, i64 *g, int n, const Matrix &t) {
+// f(std::integral_constant<int, n>{}) for 1 <= n <= max_inverse_limbs: the
+// updates with their limb count fixed, so that their loops are unrolled.
+template <int N = 1, class F> void with_count(int n, F &&f) {
     if constexpr (N < max_inverse_limbs) {
         if (n != N)
-            return update_fg<N + 1>(f, g, n, t);
+            return with_count<N + 1>(n, f);
     }
-    update_fg_of<N>(f, g, t);
+    f(std::integral_constant<int, N>{});
+}
+
+void update_de(i64 *d, i64 *e, const Matrix &t, const InverseModulus &m) {
+    with_count(m.limbs, [&](auto n) { update_de_of<n>(d, e, t, m); });
+}
+
+void update_fg(i64 *f, i64 *g, int n, const Matrix &t) {
+    with_count(n, [&](auto count) { update_fg_of<count>(f, g, t); });
 }
 
 bool is_zero(const i64 *x, int n) {
@@ -205,10 +208,7 @@ InverseModulus inverse_modulus(const u64 *p, int words, const u64 *scale) {
     const int bits = 64 * top - __builtin_clzll(p[top - 1]);
     m.limbs = (bits + 2) / 62 + 1;
     to_limbs62(m.p, p, words, m.limbs);
-    u64 inv = p[0]; // right to 3 bits for odd p; each step doubles them
-    for (int i = 0; i < 5; ++i)
-        inv *= 2 - p[0] * inv;
-    m.p_inv62 = inv & m62;
+    m.p_inv62 = (0 - negated_inverse(p[0])) & m62;
     if (scale != nullptr)
         to_limbs62(m.scale, scale, words, m.limbs);
     else

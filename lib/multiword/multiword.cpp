@@ -11,9 +11,14 @@ using namespace limbs;
 
 namespace {
 
+// z < 2^(64 Limbs::words) as that many 64-bit words, low first.
+template <class Limbs> void to_words(u64 *w, const ZZ &z) {
+    BytesFromZZ(reinterpret_cast<unsigned char *>(w), z, 8L * Limbs::words);
+}
+
 template <class Limbs> void to_limbs(u64 *x, const ZZ &z) {
     u64 w[Limbs::words];
-    BytesFromZZ(reinterpret_cast<unsigned char *>(w), z, 8L * Limbs::words);
+    to_words<Limbs>(w, z);
     Limbs::from_words(x, w);
 }
 
@@ -33,9 +38,8 @@ template <class Limbs> MultiwordModulus modulus_in(const ZZ &p, LimbLayout layou
     m.neg_inv = negated_inverse(NTL::conv<unsigned long>(trunc_ZZ(p, 64))) & mask;
     m.r = power2_ZZ(Limbs::bits * Limbs::limbs) % p;
     u64 p_words[Limbs::words], r2_words[Limbs::words];
-    BytesFromZZ(reinterpret_cast<unsigned char *>(p_words), p, 8L * Limbs::words);
-    BytesFromZZ(reinterpret_cast<unsigned char *>(r2_words), MulMod(m.r, m.r, p),
-                8L * Limbs::words);
+    to_words<Limbs>(p_words, p);
+    to_words<Limbs>(r2_words, MulMod(m.r, m.r, p));
     m.inverse = inverse_modulus(p_words, Limbs::words, r2_words);
     m.r3 = limbs_of<Limbs>(PowerMod(m.r, 3, p));
     return m;
