@@ -36,21 +36,17 @@ constexpr double two52 = 0x1p52;
 
 __m256d broadcast(double x) { return _mm256_set1_pd(x); }
 
-// Limbs, below 2^52, as doubles and back.
+// Limbs, below 2^52, as doubles.
 __m256d to_doubles(__m256i x) {
     const __m256d magic = broadcast(two52);
     return _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(x, _mm256_castpd_si256(magic))),
                          magic);
 }
-__m256i to_limbs(__m256d x) {
-    const __m256d magic = broadcast(two52);
-    return _mm256_xor_si256(_mm256_castpd_si256(_mm256_add_pd(x, magic)),
-                            _mm256_castpd_si256(magic));
-}
 // An integer of magnitude below 2^51 as a signed one: from 2^52 to 2^53 a
 // double's bits step by one with its value.
+constexpr double signed_magic = 0x1.8p52;
 __m256i to_signed(__m256d x) {
-    const __m256d magic = broadcast(0x1.8p52);
+    const __m256d magic = broadcast(signed_magic);
     return _mm256_sub_epi64(_mm256_castpd_si256(_mm256_add_pd(x, magic)),
                             _mm256_castpd_si256(magic));
 }
@@ -88,9 +84,11 @@ inline void add_product(Products &s, __m256d a, __m256d b) {
 }
 
 // What the rows of one division share: q1, q0 and p broadcast, limb by limb,
-// and -p^-1 mod 2^46.
+// and -p^-1 mod 2^46; p and 2p limb by limb as integers, for the last
+// subtraction.
 template <int L> struct Multipliers {
     __m256d q1[L], q0[L], p[L], neg_inv, p0_scaled; // p0_scaled = p[0] / 2^46
+    __m256i p_limbs[L], two_p_limbs[L];
 };
 
 // Limb j of four coefficients from rows of the given stride, as doubles.
@@ -233,34 +231,43 @@ inline void column_of_four(const Multipliers<L> &m, Group<L> *g, int k) {
 // below 0. Three independent carry chains in one pass: adding p while below 0,
 // pass after pass, made each wait for the one before.
 template <int L> inline void finish(const Multipliers<L> &m, Group<L> &g, std::size_t r_stride) {
-    // Each limb's sum, plus 2^47, is in (0, 2^49), so that its bits from 46
-    // up less 2 are what it carries, less c's carry. What is left above the
-    // top limb is 0, or -1 when the sum is below 0 (r - c + p < 2p < 2^(46
+    // Limb j of c with what limb j - 1 carries up, |c'_j| < 2^45 + 2^8, so
+    // that each limb's sum, plus 2^47, is in (0, 2^49): its bits from 46 up
+    // are what it carries, plus 2. That 2 is taken off the next limb's bias,
+    // and off the top one's carry with c's own: what is left above the top
+    // limb is then 0, or -1 when the sum is below 0 (r - c + p < 2p < 2^(46
     // L), and r - c + 2p is taken only when r - c + p is below 0).
     const __m256i mask = _mm256_set1_epi64x(static_cast<long long>(limb_mask));
-    const __m256i bias = _mm256_set1_epi64x(std::int64_t{1} << 47);
-    const __m256i two = _mm256_set1_epi64x(2);
+    const __m256d magic = broadcast(signed_magic);
+    const __m256i magic_bits = _mm256_castpd_si256(magic);
+    const __m256i bias = _mm256_add_epi64(_mm256_set1_epi64x(std::int64_t{1} << 47), magic_bits);
+    const __m256i next_bias = _mm256_sub_epi64(bias, _mm256_set1_epi64x(2));
     __m256i d0[L], d1[L], d2[L]; // r - c, r - c + p, r - c + 2p
     __m256i k0 = _mm256_setzero_si256(), k1 = k0, k2 = k0;
     for (int j = 0; j < L; ++j) {
         const auto *at =
             reinterpret_cast<const __m256i *>(g.r + static_cast<std::size_t>(j) * r_stride);
+        const __m256d c = j == 0 ? g.c[0] : _mm256_add_pd(g.c[j], g.c_up[j - 1]);
+        // r - c' + 2^47 (less 2 above limb 0), c' as a signed integer by
+        // to_signed's magic folded into the bias.
         const __m256i t =
-            _mm256_add_epi64(_mm256_sub_epi64(_mm256_loadu_si256(at), to_signed(g.c[j])), bias);
-        const __m256i up = _mm256_add_epi64(to_signed(g.c_up[j]), two);
-        const __m256i p = to_limbs(m.p[j]);
+            _mm256_sub_epi64(_mm256_add_epi64(_mm256_loadu_si256(at), j == 0 ? bias : next_bias),
+                             _mm256_castpd_si256(_mm256_add_pd(c, magic)));
         const __m256i v0 = _mm256_add_epi64(t, k0);
-        const __m256i v1 = _mm256_add_epi64(_mm256_add_epi64(t, p), k1);
-        const __m256i v2 = _mm256_add_epi64(_mm256_add_epi64(t, _mm256_add_epi64(p, p)), k2);
-        k0 = _mm256_sub_epi64(_mm256_srli_epi64(v0, limb_bits), up);
-        k1 = _mm256_sub_epi64(_mm256_srli_epi64(v1, limb_bits), up);
-        k2 = _mm256_sub_epi64(_mm256_srli_epi64(v2, limb_bits), up);
+        const __m256i v1 = _mm256_add_epi64(_mm256_add_epi64(t, m.p_limbs[j]), k1);
+        const __m256i v2 = _mm256_add_epi64(_mm256_add_epi64(t, m.two_p_limbs[j]), k2);
+        k0 = _mm256_srli_epi64(v0, limb_bits);
+        k1 = _mm256_srli_epi64(v1, limb_bits);
+        k2 = _mm256_srli_epi64(v2, limb_bits);
         d0[j] = _mm256_and_si256(v0, mask);
         d1[j] = _mm256_and_si256(v1, mask);
         d2[j] = _mm256_and_si256(v2, mask);
     }
-    // By the sign bits of k0 and k1: -1 has it, 0 has not.
-    const __m256d below = _mm256_castsi256_pd(k0), below_after_p = _mm256_castsi256_pd(k1);
+    const __m256i up = _mm256_add_epi64(to_signed(g.c_up[L - 1]), _mm256_set1_epi64x(2));
+    // By the sign bits of what is left of r - c and r - c + p: -1 has it, 0
+    // has not.
+    const __m256d below = _mm256_castsi256_pd(_mm256_sub_epi64(k0, up)),
+                  below_after_p = _mm256_castsi256_pd(_mm256_sub_epi64(k1, up));
     for (int j = 0; j < L; ++j) {
         const __m256d plus_p =
             _mm256_blendv_pd(_mm256_castsi256_pd(d1[j]), _mm256_castsi256_pd(d2[j]), below_after_p);
@@ -318,6 +325,8 @@ void submul_rows(u64 *r, std::size_t r_stride, const u64 *b1, const u64 *b0, std
         m.q1[j] = broadcast(static_cast<double>(q1[j]));
         m.q0[j] = broadcast(Terms == 2 ? static_cast<double>(q0[j]) : 0.0);
         m.p[j] = broadcast(static_cast<double>(p[j]));
+        m.p_limbs[j] = _mm256_set1_epi64x(static_cast<long long>(p[j]));
+        m.two_p_limbs[j] = _mm256_set1_epi64x(static_cast<long long>(2 * p[j]));
     }
     m.neg_inv = broadcast(static_cast<double>(neg_inv));
     m.p0_scaled = broadcast(static_cast<double>(p[0]) * inverse_limb);
