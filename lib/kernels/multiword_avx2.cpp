@@ -98,12 +98,17 @@ template <int L> void load(__m256d *x, const u64 *rows, std::size_t stride) {
             reinterpret_cast<const __m256i *>(rows + static_cast<std::size_t>(j) * stride)));
 }
 
+// Up to this many limbs, a column above the L-th, the carry from below
+// included, is below 4.5 L 2^46 + 2^8 < 2^51 in magnitude (see submul_rows),
+// which to_signed takes whole: such columns are c's limbs as they are.
+constexpr int max_whole_c_limbs = 7;
+
 // Four coefficients of the rows at a step: their limbs of b1 and b0 as
 // doubles, the multiple of p that Montgomery's reduction adds, limb by limb,
-// and c = (q1 b1 + q0 b0 + that multiple p) / 2^(46 L), its limbs signed and
-// each with what it carries up (c_up, an integer), which are made
-// nonnegative after the last column, so that no column above the L-th waits
-// for the one below.
+// and c = (q1 b1 + q0 b0 + that multiple p) / 2^(46 L), its limbs signed:
+// whole, or (from 8 limbs) each the column's low part with what it carries
+// up (c_up, an integer). They are made nonnegative after the last column,
+// so that no column above the L-th waits for the one below.
 template <int L> struct Group {
     u64 *r;
     __m256d x1[L], x0[L], q[L], c[L], c_up[L];
@@ -119,6 +124,11 @@ inline void end_column(const Multipliers<L> &m, Group<L> &g, int k, __m256d high
     const __m256d round = broadcast(to_limb_multiple), zero = _mm256_setzero_pd();
     // What came up from below is added last: it waits for that column.
     const __m256d col_low = _mm256_add_pd(low_sum, g.carry);
+    if (L <= max_whole_c_limbs && k >= L) {
+        g.c[k - L] = col_low;
+        g.carry = _mm256_mul_pd(high, broadcast(inverse_limb));
+        return;
+    }
     // Its low part, of magnitude at most 2^45, and the multiple of 2^46
     // nearest it.
     const __m256d up = _mm256_sub_pd(_mm256_add_pd(col_low, round), round);
@@ -231,25 +241,30 @@ inline void column_of_four(const Multipliers<L> &m, Group<L> *g, int k) {
 // below 0. Three independent carry chains in one pass: adding p while below 0,
 // pass after pass, made each wait for the one before.
 template <int L> inline void finish(const Multipliers<L> &m, Group<L> &g, std::size_t r_stride) {
-    // Limb j of c with what limb j - 1 carries up, |c'_j| < 2^45 + 2^8, so
-    // that each limb's sum, plus 2^47, is in (0, 2^49): its bits from 46 up
-    // are what it carries, plus 2. That 2 is taken off the next limb's bias,
-    // and off the top one's carry with c's own: what is left above the top
-    // limb is then 0, or -1 when the sum is below 0 (r - c + p < 2p < 2^(46
-    // L), and r - c + 2p is taken only when r - c + p is below 0).
+    // Limb j of c, whole, |c_j| < 2^51, or with what limb j - 1 carries up,
+    // |c'_j| < 2^45 + 2^8; each limb's sum, plus 2^51 or 2^47, is then in
+    // (0, 2^53) or (0, 2^49): its bits from 46 up are what it carries, plus
+    // 32 or 2. That is taken off the next limb's bias, and off the top one's
+    // carry with c's own: what is left above the top limb is then 0, or -1
+    // when the sum is below 0 (r - c + p < 2p < 2^(46 L), and r - c + 2p is
+    // taken only when r - c + p is below 0).
+    constexpr bool whole = L <= max_whole_c_limbs;
+    constexpr int bias_bits = whole ? 51 : 47;
+    constexpr std::int64_t bias_carry = std::int64_t{1} << (bias_bits - limb_bits);
     const __m256i mask = _mm256_set1_epi64x(static_cast<long long>(limb_mask));
     const __m256d magic = broadcast(signed_magic);
     const __m256i magic_bits = _mm256_castpd_si256(magic);
-    const __m256i bias = _mm256_add_epi64(_mm256_set1_epi64x(std::int64_t{1} << 47), magic_bits);
-    const __m256i next_bias = _mm256_sub_epi64(bias, _mm256_set1_epi64x(2));
+    const __m256i bias =
+        _mm256_add_epi64(_mm256_set1_epi64x(std::int64_t{1} << bias_bits), magic_bits);
+    const __m256i next_bias = _mm256_sub_epi64(bias, _mm256_set1_epi64x(bias_carry));
     __m256i d0[L], d1[L], d2[L]; // r - c, r - c + p, r - c + 2p
     __m256i k0 = _mm256_setzero_si256(), k1 = k0, k2 = k0;
     for (int j = 0; j < L; ++j) {
         const auto *at =
             reinterpret_cast<const __m256i *>(g.r + static_cast<std::size_t>(j) * r_stride);
-        const __m256d c = j == 0 ? g.c[0] : _mm256_add_pd(g.c[j], g.c_up[j - 1]);
-        // r - c' + 2^47 (less 2 above limb 0), c' as a signed integer by
-        // to_signed's magic folded into the bias.
+        const __m256d c = whole || j == 0 ? g.c[j] : _mm256_add_pd(g.c[j], g.c_up[j - 1]);
+        // r - c + the bias (less its carry above limb 0), c as a signed
+        // integer by to_signed's magic folded into the bias.
         const __m256i t =
             _mm256_sub_epi64(_mm256_add_epi64(_mm256_loadu_si256(at), j == 0 ? bias : next_bias),
                              _mm256_castpd_si256(_mm256_add_pd(c, magic)));
@@ -263,7 +278,9 @@ template <int L> inline void finish(const Multipliers<L> &m, Group<L> &g, std::s
         d1[j] = _mm256_and_si256(v1, mask);
         d2[j] = _mm256_and_si256(v2, mask);
     }
-    const __m256i up = _mm256_add_epi64(to_signed(g.c_up[L - 1]), _mm256_set1_epi64x(2));
+    const __m256i up =
+        whole ? _mm256_set1_epi64x(bias_carry)
+              : _mm256_add_epi64(to_signed(g.c_up[L - 1]), _mm256_set1_epi64x(bias_carry));
     // By the sign bits of what is left of r - c and r - c + p: -1 has it, 0
     // has not.
     const __m256d below = _mm256_castsi256_pd(_mm256_sub_epi64(k0, up)),

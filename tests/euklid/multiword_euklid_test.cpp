@@ -47,6 +47,9 @@ std::vector<ZZ> multiword_primes() {
         power2_ZZ(256) - power2_ZZ(224) + power2_ZZ(192) + power2_ZZ(96) - 1, // P-256
         power2_ZZ(255) - 19,
         power2_ZZ(521) - 1,
+        // The widest with seven limbs of 46 bits, and the narrowest with eight.
+        prime_at_or_below(power2_ZZ(321) - 1),
+        prime_above(power2_ZZ(321)),
         prime_at_or_below(power2_ZZ(1024) - 1),               // a 1024-bit prime
         prime_at_or_below(power2_ZZ(max_multiword_bits) - 1), // the widest served
     };
