@@ -98,17 +98,19 @@ template <int L> void load(__m256d *x, const u64 *rows, std::size_t stride) {
             reinterpret_cast<const __m256i *>(rows + static_cast<std::size_t>(j) * stride)));
 }
 
-// Up to this many limbs, a column above the L-th, the carry from below
-// included, is below 4.5 L 2^46 + 2^8 < 2^51 in magnitude (see submul_rows),
-// which to_signed takes whole: such columns are c's limbs as they are.
-constexpr int max_whole_c_limbs = 7;
+// Up to this many limbs a column's sum, the carry from below included, is
+// below 4.5 L 2^46 + 2^8 < 2^51 in magnitude (see submul_rows): its product
+// with -p^-1 mod 2^46 is below 2^97, whose nearest multiple of 2^46 one
+// multiply-add into 1.5 2^98 finds, and to_signed takes it whole. Such
+// columns are used as they are, with no low part split off.
+constexpr int max_whole_column_limbs = 7;
 
 // Four coefficients of the rows at a step: their limbs of b1 and b0 as
 // doubles, the multiple of p that Montgomery's reduction adds, limb by limb,
 // and c = (q1 b1 + q0 b0 + that multiple p) / 2^(46 L), its limbs signed:
-// whole, or (from 8 limbs) each the column's low part with what it carries
-// up (c_up, an integer). They are made nonnegative after the last column,
-// so that no column above the L-th waits for the one below.
+// whole columns, or (from 8 limbs) each column's low part with what it
+// carries up (c_up, an integer). They are made nonnegative after the last
+// column, so that no column above the L-th waits for the one below.
 template <int L> struct Group {
     u64 *r;
     __m256d x1[L], x0[L], q[L], c[L], c_up[L];
@@ -122,17 +124,13 @@ template <int L> struct Group {
 template <int L>
 inline void end_column(const Multipliers<L> &m, Group<L> &g, int k, __m256d high, __m256d low_sum) {
     const __m256d round = broadcast(to_limb_multiple), zero = _mm256_setzero_pd();
+    constexpr bool whole = L <= max_whole_column_limbs;
     // What came up from below is added last: it waits for that column.
     const __m256d col_low = _mm256_add_pd(low_sum, g.carry);
-    if (L <= max_whole_c_limbs && k >= L) {
-        g.c[k - L] = col_low;
-        g.carry = _mm256_mul_pd(high, broadcast(inverse_limb));
-        return;
-    }
     // Its low part, of magnitude at most 2^45, and the multiple of 2^46
-    // nearest it.
-    const __m256d up = _mm256_sub_pd(_mm256_add_pd(col_low, round), round);
-    const __m256d low = _mm256_sub_pd(col_low, up);
+    // nearest it, where the column is not used whole.
+    const __m256d up = whole ? zero : _mm256_sub_pd(_mm256_add_pd(col_low, round), round);
+    const __m256d low = whole ? col_low : _mm256_sub_pd(col_low, up);
     if (k < L) {
         // q[k] = low (-p^-1) mod 2^46, in [0, 2^46), so that the column
         // plus q[k] p[0] is a multiple of 2^46: (col_low + q[k] p[0]) /
@@ -146,11 +144,12 @@ inline void end_column(const Multipliers<L> &m, Group<L> &g, int k, __m256d high
             _mm256_fmadd_pd(g.q[k], m.p0_scaled, _mm256_mul_pd(col_low, broadcast(inverse_limb))),
             _mm256_mul_pd(high, broadcast(inverse_limb)));
     } else {
-        // Limb k - L of c, low in [-2^45, 2^45], and what it carries up,
-        // up / 2^46: the limbs are made nonnegative after the loop, so
-        // that no column of these waits for the one below.
+        // Limb k - L of c, and what it carries up, up / 2^46: the limbs are
+        // made nonnegative after the loop, so that no column of these waits
+        // for the one below.
         g.c[k - L] = low;
-        g.c_up[k - L] = _mm256_mul_pd(up, broadcast(inverse_limb));
+        if (!whole)
+            g.c_up[k - L] = _mm256_mul_pd(up, broadcast(inverse_limb));
         g.carry = _mm256_mul_pd(high, broadcast(inverse_limb));
     }
 }
@@ -248,7 +247,7 @@ template <int L> inline void finish(const Multipliers<L> &m, Group<L> &g, std::s
     // carry with c's own: what is left above the top limb is then 0, or -1
     // when the sum is below 0 (r - c + p < 2p < 2^(46 L), and r - c + 2p is
     // taken only when r - c + p is below 0).
-    constexpr bool whole = L <= max_whole_c_limbs;
+    constexpr bool whole = L <= max_whole_column_limbs;
     constexpr int bias_bits = whole ? 51 : 47;
     constexpr std::int64_t bias_carry = std::int64_t{1} << (bias_bits - limb_bits);
     const __m256i mask = _mm256_set1_epi64x(static_cast<long long>(limb_mask));
