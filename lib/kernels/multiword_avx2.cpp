@@ -218,9 +218,16 @@ inline void column_of_four(const Multipliers<L> &m, Group<L> *g, int k) {
             add_product(s3, m.q0[i], g[3].x0[k - i]);
         }
     }
-    // Up to 2 L products so far, and L - 1 to come: each sum holds 64.
-    const __m256d high0 = s0.take_high(), high1 = s1.take_high(), high2 = s2.take_high(),
-                  high3 = s3.take_high();
+    // Up to 2 L products so far, and L - 1 to come: each sum holds 64, so
+    // from 22 limbs on it starts again between them.
+    constexpr bool start_again = 3 * L - 1 > 64;
+    __m256d high0 = _mm256_setzero_pd(), high1 = high0, high2 = high0, high3 = high0;
+    if constexpr (start_again) {
+        high0 = s0.take_high();
+        high1 = s1.take_high();
+        high2 = s2.take_high();
+        high3 = s3.take_high();
+    }
     // The last of these, q[k - 1] p[1], waits for the column below.
     const int end = k < L ? k : L;
     for (int i = first; i < end; ++i) {
@@ -229,10 +236,13 @@ inline void column_of_four(const Multipliers<L> &m, Group<L> *g, int k) {
         add_product(s2, g[2].q[i], m.p[k - i]);
         add_product(s3, g[3].q[i], m.p[k - i]);
     }
-    end_column(m, g[0], k, _mm256_add_pd(high0, s0.sum_of_high()), s0.low);
-    end_column(m, g[1], k, _mm256_add_pd(high1, s1.sum_of_high()), s1.low);
-    end_column(m, g[2], k, _mm256_add_pd(high2, s2.sum_of_high()), s2.low);
-    end_column(m, g[3], k, _mm256_add_pd(high3, s3.sum_of_high()), s3.low);
+    const auto high = [](__m256d before, const Products &s) {
+        return start_again ? _mm256_add_pd(before, s.sum_of_high()) : s.sum_of_high();
+    };
+    end_column(m, g[0], k, high(high0, s0), s0.low);
+    end_column(m, g[1], k, high(high1, s1), s1.low);
+    end_column(m, g[2], k, high(high2, s2), s2.low);
+    end_column(m, g[3], k, high(high3, s3), s3.low);
 }
 
 // r - c mod p for the group, c in [0, 2p), on the limbs as integers: r - c,
@@ -327,9 +337,10 @@ inline void groups(const Multipliers<L> &m, u64 *r, std::size_t r_stride, const 
 // Why the doubles stay exact, for L <= 24 limbs and p < 2^(46 L - 1): every
 // factor of a product is in [0, 2^46), so a product is below 2^92, and a sum
 // of at most 64 of them below 2^98, as add_product needs; a sum takes at most
-// 2 L of a column's products before it starts again. A column takes at most
-// 3 L products (L of each term and L of the multiple of p), so what goes up
-// from it is below 3 L 2^46 + 2^8, and its low sum below that plus 3 L 2^45:
+// 3 L - 1 of a column's products, and from 22 limbs on 2 L before it starts
+// again. A column takes at most 3 L products (L of each term and L of the
+// multiple of p), so what goes up from it is below 3 L 2^46 + 2^8, and its
+// low sum below that plus 3 L 2^45:
 // 108 2^46 + 2^8 < 2^53 at L = 24. Its high sums are multiples of 2^46 below
 // 3 L 2^92 < 2^99, exact too. c = (q1 b1 + q0 b0 + (the multiple) p) /
 // 2^(46 L) < 2p^2 / 2^(46 L) + p < 2p.
