@@ -89,6 +89,9 @@ inline void add_product(Products &s, __m256d a, __m256d b) {
 template <int L> struct Multipliers {
     __m256d q1[L], q0[L], p[L], neg_inv, p0_scaled; // p0_scaled = p[0] / 2^46
     __m256i p_limbs[L], two_p_limbs[L];
+    // Whether the last subtraction forms r - c + 2p beside r - c and r - c +
+    // p, or only where it is needed (see finish).
+    bool third_chain;
 };
 
 // Limb j of four coefficients from rows of the given stride, as doubles.
@@ -246,10 +249,14 @@ inline void column_of_four(const Multipliers<L> &m, Group<L> *g, int k) {
 }
 
 // r - c mod p for the group, c in [0, 2p), on the limbs as integers: r - c,
-// r - c + p and r - c + 2p side by side, then the first of them that is not
-// below 0. Three independent carry chains in one pass: adding p while below 0,
-// pass after pass, made each wait for the one before.
-template <int L> inline void finish(const Multipliers<L> &m, Group<L> &g, std::size_t r_stride) {
+// r - c + p and r - c + 2p, then the first of them that is not below 0.
+// Independent carry chains in one pass: adding p while below 0, pass after
+// pass, made each wait for the one before. r - c + 2p is needed only where
+// r < c - p < 2p^2 / 2^(46 L): where p is below 2^(46 L - 10), for one
+// coefficient in 2^9 or fewer, and it is formed only for a group that needs
+// it (ThirdChain false).
+template <int L, bool ThirdChain>
+inline void finish(const Multipliers<L> &m, Group<L> &g, std::size_t r_stride) {
     // Limb j of c, whole, |c_j| < 2^51, or with what limb j - 1 carries up,
     // |c'_j| < 2^45 + 2^8; each limb's sum, plus 2^51 or 2^47, is then in
     // (0, 2^53) or (0, 2^49): its bits from 46 up are what it carries, plus
@@ -279,13 +286,15 @@ template <int L> inline void finish(const Multipliers<L> &m, Group<L> &g, std::s
                              _mm256_castpd_si256(_mm256_add_pd(c, magic)));
         const __m256i v0 = _mm256_add_epi64(t, k0);
         const __m256i v1 = _mm256_add_epi64(_mm256_add_epi64(t, m.p_limbs[j]), k1);
-        const __m256i v2 = _mm256_add_epi64(_mm256_add_epi64(t, m.two_p_limbs[j]), k2);
         k0 = _mm256_srli_epi64(v0, limb_bits);
         k1 = _mm256_srli_epi64(v1, limb_bits);
-        k2 = _mm256_srli_epi64(v2, limb_bits);
         d0[j] = _mm256_and_si256(v0, mask);
         d1[j] = _mm256_and_si256(v1, mask);
-        d2[j] = _mm256_and_si256(v2, mask);
+        if constexpr (ThirdChain) {
+            const __m256i v2 = _mm256_add_epi64(_mm256_add_epi64(t, m.two_p_limbs[j]), k2);
+            k2 = _mm256_srli_epi64(v2, limb_bits);
+            d2[j] = _mm256_and_si256(v2, mask);
+        }
     }
     const __m256i up =
         whole ? _mm256_set1_epi64x(bias_carry)
@@ -294,9 +303,21 @@ template <int L> inline void finish(const Multipliers<L> &m, Group<L> &g, std::s
     // has not.
     const __m256d below = _mm256_castsi256_pd(_mm256_sub_epi64(k0, up)),
                   below_after_p = _mm256_castsi256_pd(_mm256_sub_epi64(k1, up));
+    const bool plus_2p = ThirdChain || _mm256_movemask_pd(below_after_p) != 0;
+    if (!ThirdChain && plus_2p) {
+        // r - c + p + p from the limbs of r - c + p, which are in [0, 2^46):
+        // what it carries past the top limb cancels the -1 left there.
+        for (int j = 0; j < L; ++j) {
+            const __m256i v2 = _mm256_add_epi64(_mm256_add_epi64(d1[j], m.p_limbs[j]), k2);
+            k2 = _mm256_srli_epi64(v2, limb_bits);
+            d2[j] = _mm256_and_si256(v2, mask);
+        }
+    }
     for (int j = 0; j < L; ++j) {
         const __m256d plus_p =
-            _mm256_blendv_pd(_mm256_castsi256_pd(d1[j]), _mm256_castsi256_pd(d2[j]), below_after_p);
+            plus_2p ? _mm256_blendv_pd(_mm256_castsi256_pd(d1[j]), _mm256_castsi256_pd(d2[j]),
+                                       below_after_p)
+                    : _mm256_castsi256_pd(d1[j]);
         const __m256d x = _mm256_blendv_pd(_mm256_castsi256_pd(d0[j]), plus_p, below);
         _mm256_storeu_si256(
             reinterpret_cast<__m256i *>(g.r + static_cast<std::size_t>(j) * r_stride),
@@ -327,8 +348,12 @@ inline void groups(const Multipliers<L> &m, u64 *r, std::size_t r_stride, const 
         else
             column<L, Terms>(m, g[0], k);
     }
-    for (int i = 0; i < G; ++i)
-        finish<L>(m, g[i], r_stride);
+    for (int i = 0; i < G; ++i) {
+        if (m.third_chain)
+            finish<L, true>(m, g[i], r_stride);
+        else
+            finish<L, false>(m, g[i], r_stride);
+    }
 }
 
 // The rows for i < n, sixteen coefficients at a time, then four; the last
@@ -355,6 +380,7 @@ void submul_rows(u64 *r, std::size_t r_stride, const u64 *b1, const u64 *b0, std
         m.p_limbs[j] = _mm256_set1_epi64x(static_cast<long long>(p[j]));
         m.two_p_limbs[j] = _mm256_set1_epi64x(static_cast<long long>(2 * p[j]));
     }
+    m.third_chain = p[L - 1] >> (limb_bits - 10) != 0;
     m.neg_inv = broadcast(static_cast<double>(neg_inv));
     m.p0_scaled = broadcast(static_cast<double>(p[0]) * inverse_limb);
     std::size_t i = 0;
