@@ -1,6 +1,5 @@
 #include "kernels/kernel.h"
 #include "kernels/multiword_kernel.h"
-#include "multiword/multiword.h"
 #include "process/printable.h"
 
 #include <NTL/tools.h>
@@ -201,19 +200,10 @@ const MultiwordKernel &multiword_kernel_among(const std::vector<const MultiwordK
         for (const MultiwordKernel *k : kernels)
             if (std::string(k->name) == forced)
                 return *k;
-#if defined(POLYGCD_X86_KERNELS)
-    // AVX2's 46-bit limbs lose to the next kernel's 64-bit ones only where
-    // they take more than 1.5 times as many: from 184 to 191 bits, five to
-    // three (bench/README.md).
-    if (kernels.back() == &avx2_multiword_kernel) {
-        const MultiwordKernel &next = *kernels[kernels.size() - 2];
-        if (2 * multiword_limbs(bits, avx2_multiword_kernel.layout) >
-            3 * multiword_limbs(bits, next.layout))
-            return next;
-    }
-#else
+    // The last is the fastest at every width measured (bench/README.md), AVX2
+    // too, which lost to 64-bit limbs from 184 to 191 bits before its rows
+    // took whole columns.
     static_cast<void>(bits);
-#endif
     return *kernels.back();
 }
 

@@ -18,8 +18,8 @@ std::vector<const MultiwordKernel *> runnable_multiword_kernels();
 // The kernel of the given name among kernels (in the order of
 // runnable_multiword_kernels, portable first), otherwise the fastest of them
 // for moduli of the given width in bits, by measurements per width
-// (bench/README.md): IFMA at every width; AVX2 except from 184 to 191
-// bits; ADX; the portable kernel last.
+// (bench/README.md): IFMA, AVX2, ADX and the portable kernel, in that order,
+// at every width.
 const MultiwordKernel &multiword_kernel_among(const std::vector<const MultiwordKernel *> &kernels,
                                               const char *forced, long bits);
 

@@ -242,15 +242,13 @@ const MultiwordKernel *runnable_named(const std::string &name) {
     return nullptr;
 }
 
-// The fastest multi-word kernel this processor runs for a modulus of the
-// given width: IFMA's at every width, else AVX2's except from 184 to 191
-// bits (five 46-bit limbs to three of 64), else the fastest on 64-bit limbs
-// (ADX's where the processor has it).
-const MultiwordKernel *fastest_multiword(long bits) {
+// The fastest multi-word kernel this processor runs, at every width: IFMA's,
+// else AVX2's, else the fastest on 64-bit limbs (ADX's where the processor
+// has it).
+const MultiwordKernel *fastest_multiword() {
     if (const MultiwordKernel *ifma = runnable_named("ifma"))
         return ifma;
-    if (const MultiwordKernel *avx2 = runnable_named("avx2");
-        avx2 != nullptr && (bits < 184 || bits > 191))
+    if (const MultiwordKernel *avx2 = runnable_named("avx2"))
         return avx2;
     if (const MultiwordKernel *adx = runnable_named("adx"))
         return adx;
@@ -269,17 +267,13 @@ TEST(MultiwordKernel, TheFastestForEachWidth) {
                                  *const adx = &adx_multiword_kernel,
                                  *const avx2 = &avx2_multiword_kernel,
                                  *const ifma = &ifma_multiword_kernel;
-    const std::pair<long, const MultiwordKernel *> avx2_only[] = {
-        {64, avx2}, {183, avx2}, {184, scalar}, {191, scalar}, {192, avx2}, {1024, avx2}};
-    for (const auto &[bits, kernel] : avx2_only)
-        EXPECT_EQ(&multiword_kernel_among({scalar, avx2}, nullptr, bits), kernel) << bits;
-    const std::pair<long, const MultiwordKernel *> with_adx[] = {
-        {64, avx2},  {127, avx2}, {183, avx2},
-        {184, adx},  {191, adx},  {192, avx2},
-        {255, avx2}, {521, avx2}, {max_multiword_bits, avx2}};
-    for (const auto &[bits, kernel] : with_adx) {
-        EXPECT_EQ(&multiword_kernel_among({scalar, adx, avx2}, nullptr, bits), kernel) << bits;
+    // AVX2 at every width, from 184 to 191 bits too, where it takes five of
+    // its limbs to three of 64 bits.
+    for (long bits : {64L, 127L, 183L, 184L, 191L, 192L, 255L, 521L, max_multiword_bits}) {
+        EXPECT_EQ(&multiword_kernel_among({scalar, avx2}, nullptr, bits), avx2) << bits;
+        EXPECT_EQ(&multiword_kernel_among({scalar, adx, avx2}, nullptr, bits), avx2) << bits;
         EXPECT_EQ(&multiword_kernel_among({scalar, adx, avx2}, "scalar", bits), scalar) << bits;
+        EXPECT_EQ(&multiword_kernel_among({scalar, adx}, nullptr, bits), adx) << bits;
     }
     for (long bits : {64L, 127L, 255L, 256L, 1024L})
         EXPECT_EQ(&multiword_kernel_among({scalar, adx, avx2, ifma}, nullptr, bits), ifma) << bits;
@@ -296,14 +290,14 @@ TEST(MultiwordKernel, TheForcedNameOrTheFastest) {
     for (long bits : {64L, 127L, 190L, 255L, 256L, 1024L, max_multiword_bits}) {
         SCOPED_TRACE(std::to_string(bits) + " bits");
         EXPECT_EQ(&multiword_kernel_for("scalar", bits), &scalar_multiword_kernel);
-        EXPECT_EQ(&multiword_kernel_for(nullptr, bits), fastest_multiword(bits));
-        EXPECT_EQ(&multiword_kernel_for("no such kernel", bits), fastest_multiword(bits));
+        EXPECT_EQ(&multiword_kernel_for(nullptr, bits), fastest_multiword());
+        EXPECT_EQ(&multiword_kernel_for("no such kernel", bits), fastest_multiword());
         for (const Kernel *k : runnable_kernels()) {
             const MultiwordKernel &w = multiword_kernel_for(k->name, bits);
             if (runnable_named(k->name) != nullptr)
                 EXPECT_STREQ(w.name, k->name);
             else
-                EXPECT_EQ(&w, fastest_multiword(bits)) << k->name;
+                EXPECT_EQ(&w, fastest_multiword()) << k->name;
         }
     }
 }
