@@ -252,9 +252,9 @@ inline void column_of_four(const Multipliers<L> &m, Group<L> *g, int k) {
 // r - c + p and r - c + 2p, then the first of them that is not below 0.
 // Independent carry chains in one pass: adding p while below 0, pass after
 // pass, made each wait for the one before. r - c + 2p is needed only where
-// r < c - p < 2p^2 / 2^(46 L): where p is below 2^(46 L - 10), for one
-// coefficient in 2^9 or fewer, and it is formed only for a group that needs
-// it (ThirdChain false).
+// r < c - p < 2p^2 / 2^(46 L): where p is below 2^(46 L - 10), that is one
+// coefficient in 2^9 or fewer, and it is formed from r - c + p only for a
+// group that needs it (ThirdChain false); nearer the top, beside the others.
 template <int L, bool ThirdChain>
 inline void finish(const Multipliers<L> &m, Group<L> &g, std::size_t r_stride) {
     // Limb j of c, whole, |c_j| < 2^51, or with what limb j - 1 carries up,
