@@ -377,8 +377,9 @@ void submul_rows(u64 *r, std::size_t r_stride, const u64 *b1, const u64 *b0, std
         m.q1[j] = broadcast(static_cast<double>(q1[j]));
         m.q0[j] = broadcast(Terms == 2 ? static_cast<double>(q0[j]) : 0.0);
         m.p[j] = broadcast(static_cast<double>(p[j]));
-        m.p_limbs[j] = _mm256_set1_epi64x(static_cast<long long>(p[j]));
-        m.two_p_limbs[j] = _mm256_set1_epi64x(static_cast<long long>(2 * p[j]));
+        const auto p_limb = static_cast<long long>(p[j]);
+        m.p_limbs[j] = _mm256_set1_epi64x(p_limb);
+        m.two_p_limbs[j] = _mm256_set1_epi64x(2 * p_limb);
     }
     m.third_chain = p[L - 1] >> (limb_bits - 10) != 0;
     m.neg_inv = broadcast(static_cast<double>(neg_inv));
