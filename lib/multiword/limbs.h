@@ -211,37 +211,18 @@ template <int Bits, int L> struct LimbMajor {
     static constexpr bool limb_major = true;
     static constexpr u64 mask = (u64{1} << Bits) - 1;
 
-    // Operand by operand: the loop's few products per division. GCC
-    // unrolls loops of up to 16 passes whole. From 10 limbs to 16, the
-    // product so unrolled keeps t in memory, and measured 3 to 5 times
-    // slower than as loops; from 18 up, the loops as GCC unrolls them knowing
-    // their count were 15 to 20% slower too, and at 17 faster (GCC 12,
-    // bench/README.md). Where they were slower, the count is hidden from it.
+    // The loop's few products per division. Up to 9 limbs, operand by
+    // operand, loops GCC unrolls whole; from 10 up, that keeps the sums in
+    // memory, and column by column (product scanning, Montgomery's reduction
+    // interleaved, each column in two sums for two chains of additions) in
+    // loops measured 10 to 40% faster (Zen 5, bench/README.md).
     static void mul(u64 *out, const u64 *x, const u64 *y, const Modulus<L> &m) {
-        int n = L;
-#if defined(__GNUC__)
-        if constexpr (L >= 10 && L != 17)
-            __asm__("" : "+r"(n));
-#endif
-        u128 t[2 * L + 1] = {};
-        for (int i = 0; i < n; ++i)
-            for (int j = 0; j < n; ++j)
-                t[i + j] += static_cast<u128>(x[i]) * y[j];
-        for (int k = 0; k < n; ++k) {
-            const u64 q = (static_cast<u64>(t[k]) * m.neg_inv) & mask;
-            for (int i = 0; i < n; ++i)
-                t[k + i] += static_cast<u128>(q) * m.p[i];
-            t[k + 1] += t[k] >> Bits; // the low bits of t[k] are now 0
-        }
-        // Normalise to limbs, then subtract p once if the value reached it.
         u64 c[L + 1];
-        u128 carry = 0;
-        for (int i = 0; i < L; ++i) {
-            carry += t[L + i];
-            c[i] = static_cast<u64>(carry) & mask;
-            carry >>= Bits;
-        }
-        c[L] = static_cast<u64>(carry);
+        if constexpr (L < 10)
+            unreduced_by_operand(c, x, y, m);
+        else
+            unreduced_by_column(c, x, y, m);
+        // Subtract p once if the value reached it.
         u64 d[L];
         std::int64_t borrow = 0;
         for (int i = 0; i < L; ++i) {
@@ -253,6 +234,67 @@ template <int Bits, int L> struct LimbMajor {
         const bool below = c[L] == 0 && borrow < 0;
         for (int i = 0; i < L; ++i)
             out[i] = below ? c[i] : d[i];
+    }
+
+    // c = x y / R, limbs in [0, 2^Bits) and c[L] above them, c < 2p.
+    static void unreduced_by_operand(u64 *c, const u64 *x, const u64 *y, const Modulus<L> &m) {
+        u128 t[2 * L + 1] = {};
+        for (int i = 0; i < L; ++i)
+            for (int j = 0; j < L; ++j)
+                t[i + j] += static_cast<u128>(x[i]) * y[j];
+        for (int k = 0; k < L; ++k) {
+            const u64 q = (static_cast<u64>(t[k]) * m.neg_inv) & mask;
+            for (int i = 0; i < L; ++i)
+                t[k + i] += static_cast<u128>(q) * m.p[i];
+            t[k + 1] += t[k] >> Bits; // the low bits of t[k] are now 0
+        }
+        u128 carry = 0;
+        for (int i = 0; i < L; ++i) {
+            carry += t[L + i];
+            c[i] = static_cast<u64>(carry) & mask;
+            carry >>= Bits;
+        }
+        c[L] = static_cast<u64>(carry);
+    }
+
+    // The same, column k of the product and of the reduction's multiple q p
+    // at a time: a column takes at most 2 L products of limbs, below
+    // 2 L 2^(2 Bits) < 2^110, and what comes up from below.
+    static void unreduced_by_column(u64 *c, const u64 *x, const u64 *y, const Modulus<L> &m) {
+        u64 q[L];
+        u128 column = 0;
+        for (int k = 0; k < L; ++k) {
+            u128 even = 0, odd = 0;
+            int i = 0;
+            for (; i < k; i += 2) {
+                even += static_cast<u128>(x[i]) * y[k - i];
+                odd += static_cast<u128>(x[i + 1]) * y[k - i - 1];
+            }
+            if (i == k)
+                even += static_cast<u128>(x[k]) * y[0];
+            for (i = 0; i + 1 < k; i += 2) {
+                even += static_cast<u128>(q[i]) * m.p[k - i];
+                odd += static_cast<u128>(q[i + 1]) * m.p[k - i - 1];
+            }
+            if (i < k)
+                even += static_cast<u128>(q[i]) * m.p[k - i];
+            column += even + odd;
+            q[k] = (static_cast<u64>(column) * m.neg_inv) & mask;
+            column += static_cast<u128>(q[k]) * m.p[0];
+            column >>= Bits; // its low bits are now 0
+        }
+        for (int k = L; k < 2 * L - 1; ++k) {
+            u128 even = 0, odd = 0;
+            for (int i = k - L + 1; i < L; ++i) {
+                even += static_cast<u128>(x[i]) * y[k - i];
+                odd += static_cast<u128>(q[i]) * m.p[k - i];
+            }
+            column += even + odd;
+            c[k - L] = static_cast<u64>(column) & mask;
+            column >>= Bits;
+        }
+        c[L - 1] = static_cast<u64>(column) & mask;
+        c[L] = static_cast<u64>(column >> Bits);
     }
 
     static void sub(u64 *r, const u64 *c, const u64 *p) {
