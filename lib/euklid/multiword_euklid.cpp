@@ -82,8 +82,54 @@ template <class Limbs> struct Loop {
     // division that made the divisor found it (found: whether it has one).
     struct NextInverse {
         bool known = false, found = false;
-        u64 value[L];
+        u64 value[L] = {};
     };
+
+    // Where steps do not pay, inverses are taken two at a time: the
+    // divisor's and, for a division of quotient degree 1, the next one's,
+    // from one inverse (Montgomery's trick) and eleven products, which at
+    // these widths take less time than an inverse (bench/README.md).
+    // With a = a[m + 1] x^(m + 1) + ..., b = beta x^m + ..., alpha = a[m + 1],
+    // the remainder's coefficient of degree m - 1 is r = a[m - 1] - q1 b[m - 2]
+    // - q0 b[m - 1], q1 = alpha / beta, q0 = (a[m] - q1 b[m - 1]) / beta, so
+    //   gamma = beta^2 r = beta (beta a[m - 1] - alpha b[m - 2])
+    //                    - (beta a[m] - alpha b[m - 1]) b[m - 1],
+    // and with w = (beta gamma)^-1, beta^-1 = gamma w and r^-1 = beta^2 beta w.
+    // Returns false where the quotient's degree is not 1, or beta gamma has
+    // no inverse (so where r is 0); the caller then takes beta's inverse
+    // alone.
+    bool paired_inverses(u64 *inv, NextInverse &next, const MultiwordPoly &a,
+                         const MultiwordPoly &b) const {
+        const std::size_t deg_b = b.size - 1;
+        if (a.size != b.size + 1 || deg_b < 2)
+            return false;
+        u64 alpha[L], beta[L], x[L], y[L], d1[L], d2[L], gamma[L];
+        get(alpha, a, deg_b + 1);
+        get(beta, b, deg_b);
+        const auto difference = [&](u64 *out, std::size_t i) { // beta a[i] - alpha b[i - 1]
+            get(x, a, i);
+            Limbs::mul(out, beta, x, m);
+            get(y, b, i - 1);
+            Limbs::mul(y, alpha, y, m);
+            Limbs::sub(out, y, m.p);
+        };
+        difference(d1, deg_b - 1);
+        difference(d2, deg_b);
+        get(x, b, deg_b - 1);
+        Limbs::mul(gamma, beta, d1, m);
+        Limbs::mul(d2, d2, x, m);
+        Limbs::sub(gamma, d2, m.p);
+        u64 w[L];
+        Limbs::mul(x, beta, gamma, m);
+        if (!inverse(w, x))
+            return false;
+        Limbs::mul(inv, gamma, w, m);
+        Limbs::mul(x, beta, beta, m);
+        Limbs::mul(y, beta, w, m);
+        Limbs::mul(next.value, x, y, m);
+        next.known = next.found = true;
+        return true;
+    }
 
     // The rows each piece of a pass takes while inverse steps remain: a part
     // of a batch of steps between two pieces, which the processor runs
@@ -184,18 +230,23 @@ template <class Limbs> struct Loop {
                 step(deg(b), first_degree);
             u64 inv[L];
             bool found = next.found;
+            NextInverse paired;
             if (next.known) {
                 std::copy(next.value, next.value + L, inv);
-            } else {
+            } else if (steps_pay() || !paired_inverses(inv, paired, a, b)) {
                 u64 lead[L];
                 get(lead, b, b.size - 1);
                 found = inverse(inv, lead);
+            } else {
+                found = true;
             }
             if (!found) {
                 x = std::move(b);
                 return false;
             }
             next = remainder(a, b, inv);
+            if (paired.known)
+                next = paired;
             std::swap(a, b);
         }
         x = std::move(a);
