@@ -38,6 +38,10 @@ template <int L> struct Modulus {
     u64 p[L];
     u64 neg_inv; // -p^-1 mod 2^(limb bits)
     u64 r3[L];   // R^3 mod p
+    // p in 64-bit words, low first, and -p^-1 mod 2^64: for the products of
+    // limb-major residues taken on words (LimbMajor::mul).
+    u64 p_words[L];
+    u64 neg_inv_word;
 };
 
 // --- 64-bit limbs, coefficient-major ---
@@ -157,6 +161,37 @@ inline void mont_product(u64 *out, const u64 *x1, const u64 *y1, const u64 *x0, 
     }
 }
 
+// t = (x y + q p) / 2^(64 (N - 1)), of N + 1 words, for the q that makes it
+// whole: Montgomery's reduction as in mont_product, one word short.
+template <int N>
+inline void mont_product_short(u64 *t, const u64 *x, const u64 *y, const u64 *p, u64 neg_inv) {
+    u64 q[N - 1];
+    Column c;
+    POLYGCD_UNROLL
+    for (int k = 0; k < N - 1; ++k) {
+        POLYGCD_UNROLL
+        for (int i = 0; i <= k; ++i)
+            c.add(x[i], y[k - i]);
+        POLYGCD_UNROLL
+        for (int i = 0; i < k; ++i)
+            c.add(q[i], p[k - i]);
+        q[k] = c.low * neg_inv;
+        c.add(q[k], p[0]);
+        c.shift(); // 0
+    }
+    POLYGCD_UNROLL
+    for (int k = N - 1; k < 2 * N - 1; ++k) {
+        POLYGCD_UNROLL
+        for (int i = k - N + 1; i < N; ++i)
+            c.add(x[i], y[k - i]);
+        POLYGCD_UNROLL
+        for (int i = k - N + 1 > 0 ? k - N + 1 : 0; i < N - 1; ++i)
+            c.add(q[i], p[k - i]);
+        t[k - N + 1] = c.shift();
+    }
+    t[N] = c.low;
+}
+
 // r = r - c mod p, for r in [0, p) and c in [0, 2p): r - c lies in (-2p, p),
 // and p is added once or twice while it is below 0. The corrections are
 // branch-free: on random residues a branch would be mispredicted half the
@@ -215,11 +250,15 @@ template <int Bits, int L> struct LimbMajor {
     // operand, loops GCC unrolls whole; from 10 up, that keeps the sums in
     // memory, and column by column (product scanning, Montgomery's reduction
     // interleaved, each column in two sums for two chains of additions) in
-    // loops measured 10 to 40% faster (Zen 5, bench/README.md).
+    // loops measured 8 to 38% faster; from 12 limbs of 46 bits, on 64-bit
+    // words, with about half the products, 10 to 25% faster again (Zen 5,
+    // bench/README.md). Limbs of 52 bits gained nothing on words.
     static void mul(u64 *out, const u64 *x, const u64 *y, const Modulus<L> &m) {
         u64 c[L + 1];
         if constexpr (L < 10)
             unreduced_by_operand(c, x, y, m);
+        else if constexpr (Bits == 46 && L >= 12)
+            unreduced_by_words(c, x, y, m);
         else
             unreduced_by_column(c, x, y, m);
         // Subtract p once if the value reached it.
@@ -295,6 +334,32 @@ template <int Bits, int L> struct LimbMajor {
         }
         c[L - 1] = static_cast<u64>(column) & mask;
         c[L] = static_cast<u64>(column >> Bits);
+    }
+
+    // The same on 64-bit words: R = 2^(Bits L) is 2^(64 (words - 1)) times
+    // 2^last, so the reduction takes words - 1 whole words, then last bits.
+    static void unreduced_by_words(u64 *c, const u64 *x, const u64 *y, const Modulus<L> &m) {
+        constexpr int last = Bits * L - 64 * (words - 1); // in (0, 64]
+        u64 xw[words], yw[words], t[words + 1];
+        to_words(xw, x);
+        to_words(yw, y);
+        mont_product_short<words>(t, xw, yw, m.p_words, m.neg_inv_word);
+        u64 q = t[0] * m.neg_inv_word;
+        if constexpr (last < 64)
+            q &= (u64{1} << last) - 1;
+        u128 carry = 0;
+        for (int i = 0; i < words; ++i) {
+            carry += static_cast<u128>(q) * m.p_words[i] + t[i];
+            t[i] = static_cast<u64>(carry);
+            carry >>= 64;
+        }
+        t[words] += static_cast<u64>(carry);
+        // t / 2^last < 2p < 2^(Bits L): L limbs, nothing above them.
+        u64 w[words];
+        for (int i = 0; i < words; ++i)
+            w[i] = last == 64 ? t[i + 1] : (t[i] >> (last % 64)) | (t[i + 1] << ((64 - last) % 64));
+        from_words(c, w);
+        c[L] = 0;
     }
 
     static void sub(u64 *r, const u64 *c, const u64 *p) {
@@ -385,6 +450,8 @@ template <int L> Modulus<L> fixed_modulus(const MultiwordModulus &m) {
         fixed.r3[i] = m.r3[static_cast<std::size_t>(i)];
     }
     fixed.neg_inv = m.neg_inv;
+    NTL::BytesFromZZ(reinterpret_cast<unsigned char *>(fixed.p_words), m.p, 8L * L);
+    fixed.neg_inv_word = negated_inverse(fixed.p_words[0]);
     return fixed;
 }
 
