@@ -199,13 +199,22 @@ template <int L, int Terms> inline void column(const Multipliers<L> &m, Group<L>
                _mm256_add_pd(_mm256_add_pd(s0.low, s1.low), _mm256_add_pd(s2.low, s3.low)));
 }
 
+// The products of column k of one group: Terms L-limb factors of the row,
+// and the reduction's multiple of p but the last of its limbs. At most 3 L - 1,
+// and so more than 64 only from 22 limbs on, and there only in the few
+// columns around the L-th.
+template <int L, int Terms> constexpr int column_products(int k) {
+    const int first = k < L ? 0 : k - L + 1, last = k < L ? k : L - 1, end = k < L ? k : L;
+    return Terms * (last - first + 1) + (end - first);
+}
+
 // Column k of four groups in one pass, a sum each: a limb of q1, q0 or p is
 // loaded once for the four, and the loops, whose counts change from column
 // to column, run once for them. The four sums are four independent chains.
 // Against two groups' columns in turn, two in one pass measured 8 to 13%
 // faster in euklid, and four 0 to 15% faster again, most at the fewest
 // limbs (Zen 5).
-template <int L, int Terms>
+template <int L, int Terms, bool StartAgain>
 inline void column_of_four(const Multipliers<L> &m, Group<L> *g, int k) {
     Products s0, s1, s2, s3;
     const int first = k < L ? 0 : k - L + 1, last = k < L ? k : L - 1;
@@ -221,9 +230,9 @@ inline void column_of_four(const Multipliers<L> &m, Group<L> *g, int k) {
             add_product(s3, m.q0[i], g[3].x0[k - i]);
         }
     }
-    // Up to 2 L products so far, and L - 1 to come: each sum holds 64, so
-    // from 22 limbs on it starts again between them.
-    constexpr bool start_again = 3 * L - 1 > 64;
+    // Each sum holds 64 products: where the column has more (see
+    // column_products), it starts again between the terms and the reduction.
+    constexpr bool start_again = StartAgain;
     __m256d high0 = _mm256_setzero_pd(), high1 = high0, high2 = high0, high3 = high0;
     if constexpr (start_again) {
         high0 = s0.take_high();
@@ -343,9 +352,12 @@ inline void groups(const Multipliers<L> &m, u64 *r, std::size_t r_stride, const 
         g[i].carry = _mm256_setzero_pd();
     }
     for (int k = 0; k < 2 * L; ++k) {
-        if constexpr (G == 4)
-            column_of_four<L, Terms>(m, g, k);
-        else
+        if constexpr (G == 4) {
+            if (3 * L - 1 > 64 && column_products<L, Terms>(k) > 64)
+                column_of_four<L, Terms, (3 * L - 1 > 64)>(m, g, k);
+            else
+                column_of_four<L, Terms, false>(m, g, k);
+        } else
             column<L, Terms>(m, g[0], k);
     }
     for (int i = 0; i < G; ++i) {
@@ -361,9 +373,9 @@ inline void groups(const Multipliers<L> &m, u64 *r, std::size_t r_stride, const 
 //
 // Why the doubles stay exact, for L <= 24 limbs and p < 2^(46 L - 1): every
 // factor of a product is in [0, 2^46), so a product is below 2^92, and a sum
-// of at most 64 of them below 2^98, as add_product needs; a sum takes at most
-// 3 L - 1 of a column's products, and from 22 limbs on 2 L before it starts
-// again. A column takes at most 3 L products (L of each term and L of the
+// of at most 64 of them below 2^98, as add_product needs; a sum takes a
+// column's products (column_products, at most 3 L - 1), or, where they are
+// more than 64, 2 L before it starts again and L - 1 after. A column takes at most 3 L products (L of each term and L of the
 // multiple of p), so what goes up from it is below 3 L 2^46 + 2^8, and its
 // low sum below that plus 3 L 2^45:
 // 108 2^46 + 2^8 < 2^53 at L = 24. Its high sums are multiples of 2^46 below
