@@ -124,8 +124,11 @@ template <int L> struct Group {
 // carry from below: high, multiples of 2^46 of the next column's weight, and
 // low, integers of its own weight. Montgomery's reduction is interleaved
 // with the product scanning: its multiple of p is in [0, 2^46) a limb.
+// Inlined by force: GCC made it a call, four a column, once the columns of
+// more than 64 products had a version of their own (1.8% slower at 23 limbs).
 template <int L>
-inline void end_column(const Multipliers<L> &m, Group<L> &g, int k, __m256d high, __m256d low_sum) {
+__attribute__((always_inline)) inline void end_column(const Multipliers<L> &m, Group<L> &g, int k,
+                                                      __m256d high, __m256d low_sum) {
     const __m256d round = broadcast(to_limb_multiple), zero = _mm256_setzero_pd();
     constexpr bool whole = L <= max_whole_column_limbs;
     // What came up from below is added last: it waits for that column.
@@ -375,11 +378,11 @@ inline void groups(const Multipliers<L> &m, u64 *r, std::size_t r_stride, const 
 // factor of a product is in [0, 2^46), so a product is below 2^92, and a sum
 // of at most 64 of them below 2^98, as add_product needs; a sum takes a
 // column's products (column_products, at most 3 L - 1), or, where they are
-// more than 64, 2 L before it starts again and L - 1 after. A column takes at most 3 L products (L of each term and L of the
-// multiple of p), so what goes up from it is below 3 L 2^46 + 2^8, and its
-// low sum below that plus 3 L 2^45:
-// 108 2^46 + 2^8 < 2^53 at L = 24. Its high sums are multiples of 2^46 below
-// 3 L 2^92 < 2^99, exact too. c = (q1 b1 + q0 b0 + (the multiple) p) /
+// more than 64, 2 L before it starts again and L - 1 after. A column takes
+// at most 3 L products (L of each term and L of the multiple of p), so what
+// goes up from it is below 3 L 2^46 + 2^8, and its low sum below that plus
+// 3 L 2^45: 108 2^46 + 2^8 < 2^53 at L = 24. Its high sums are multiples of
+// 2^46 below 3 L 2^92 < 2^99, exact too. c = (q1 b1 + q0 b0 + (the multiple) p) /
 // 2^(46 L) < 2p^2 / 2^(46 L) + p < 2p.
 template <int L, int Terms>
 void submul_rows(u64 *r, std::size_t r_stride, const u64 *b1, const u64 *b0, std::size_t b_stride,
