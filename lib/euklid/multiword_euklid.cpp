@@ -56,14 +56,22 @@ template <class Limbs> struct Loop {
     }
 
     // x^-1 mod p as a Montgomery residue (x^-1 R for the x that x_mont = x R
-    // stands for), or false when x shares a factor with p: inverse_words
-    // gives (x R)^-1, and gcd(x R, p) = gcd(x, p) because p is odd; then
-    // (x R)^-1 R^3 / R = x^-1 R.
+    // stands for), or false when x shares a factor with p. Up to 5 limbs of
+    // 62 bits (p below 2^308) by division steps, whose scale R^2 gives
+    // (x R)^-1 R^2 = x^-1 R at once; they measured faster than GMP's there,
+    // and not above (bench/README.md). GMP's inverse_words gives (x R)^-1,
+    // and gcd(x R, p) = gcd(x, p) because p is odd; then (x R)^-1 R^3 / R.
     bool inverse(u64 *out, const u64 *x_mont) const {
         constexpr int W = Limbs::words;
         static_assert(W <= max_inverse_words, "inverse_words takes the widest residue");
         u64 x[W], p[W], inv[W], inv_limbs[L];
         Limbs::to_words(x, x_mont);
+        if (inverses.limbs <= 5) {
+            if (!polygcd::inverse(inv, x, inverses))
+                return false;
+            Limbs::from_words(out, inv);
+            return true;
+        }
         Limbs::to_words(p, m.p);
         if (!inverse_words(inv, x, p, W))
             return false;
@@ -72,38 +80,25 @@ template <class Limbs> struct Loop {
         return true;
     }
 
-    // Whether the next inverse is taken in steps alongside the division:
-    // measured faster up to 5 limbs of 62 bits (p below 2^308), and not
-    // above, where a batch's products grow with the limbs and GMP's inverse
-    // after the division is as fast or faster (bench/README.md).
-    bool steps_pay() const { return inverses.limbs <= 5; }
-
-    // The inverse of the next divisor's leading coefficient, when the
-    // division that made the divisor found it (found: whether it has one).
-    struct NextInverse {
-        bool known = false, found = false;
-        u64 value[L] = {};
-    };
-
-    // Where steps do not pay, inverses are taken two at a time: the
-    // divisor's and, for a division of quotient degree 1, the next one's,
-    // from one inverse (Montgomery's trick) and eleven products, which at
-    // these widths take less time than an inverse (bench/README.md).
-    // With a = a[m + 1] x^(m + 1) + ..., b = beta x^m + ..., alpha = a[m + 1],
-    // the remainder's coefficient of degree m - 1 is r = a[m - 1] - q1 b[m - 2]
-    // - q0 b[m - 1], q1 = alpha / beta, q0 = (a[m] - q1 b[m - 1]) / beta, so
-    //   gamma = beta^2 r = beta (beta a[m - 1] - alpha b[m - 2])
-    //                    - (beta a[m] - alpha b[m - 1]) b[m - 1],
+    // Inverses are taken two at a time: the divisor's and, for a division of
+    // quotient degree 1, the next one's, from one inverse (Montgomery's
+    // trick) and eleven products, which take less time than an inverse
+    // (bench/README.md). With a = alpha x^(m + 1) + a1 x^m + a2 x^(m - 1) +
+    // ... and b = beta x^m + b1 x^(m - 1) + b2 x^(m - 2) + ..., the
+    // remainder's coefficient of degree m - 1 is r = a2 - q1 b2 - q0 b1,
+    // q1 = alpha / beta, q0 = (a1 - q1 b1) / beta, so
+    //   gamma = beta^2 r = beta (beta a2 - alpha b2) - (beta a1 - alpha b1) b1,
     // and with w = (beta gamma)^-1, beta^-1 = gamma w and r^-1 = beta^2 beta w.
     // Returns false where the quotient's degree is not 1, or beta gamma has
-    // no inverse (so where r is 0); the caller then takes beta's inverse
-    // alone.
-    bool paired_inverses(u64 *inv, NextInverse &next, const MultiwordPoly &a,
+    // no inverse (so where r is 0): the caller then takes beta's inverse
+    // alone. Taken alongside the division before, in division steps between
+    // pieces of its rows, the inverse measured slower (bench/README.md).
+    bool paired_inverses(u64 *inv, u64 *inv_next, const MultiwordPoly &a,
                          const MultiwordPoly &b) const {
         const std::size_t deg_b = b.size - 1;
         if (a.size != b.size + 1 || deg_b < 2)
             return false;
-        u64 alpha[L], beta[L], x[L], y[L], d1[L], d2[L], gamma[L];
+        u64 alpha[L], beta[L], x[L], y[L], d1[L], d2[L], gamma[L], w[L];
         get(alpha, a, deg_b + 1);
         get(beta, b, deg_b);
         const auto difference = [&](u64 *out, std::size_t i) { // beta a[i] - alpha b[i - 1]
@@ -119,22 +114,15 @@ template <class Limbs> struct Loop {
         Limbs::mul(gamma, beta, d1, m);
         Limbs::mul(d2, d2, x, m);
         Limbs::sub(gamma, d2, m.p);
-        u64 w[L];
         Limbs::mul(x, beta, gamma, m);
         if (!inverse(w, x))
             return false;
         Limbs::mul(inv, gamma, w, m);
         Limbs::mul(x, beta, beta, m);
         Limbs::mul(y, beta, w, m);
-        Limbs::mul(next.value, x, y, m);
-        next.known = next.found = true;
+        Limbs::mul(inv_next, x, y, m);
         return true;
     }
-
-    // The rows each piece of a pass takes while inverse steps remain: a part
-    // of a batch of steps between two pieces, which the processor runs
-    // alongside them. A multiple of every kernel's group of coefficients.
-    static constexpr std::size_t rows_a_step = 16;
 
     // r[i] -= q1 b[i] + q0 b[i + 1] for i < count, r at row first of a, i
     // from b's coefficient first: the rows of a two-term pass.
@@ -148,16 +136,12 @@ template <class Limbs> struct Loop {
     // inverse of b's leading coefficient. The quotient is taken from the top
     // two coefficients at a time, each pair in one pass over the row
     // (submul2); on random inputs the quotient has degree 1, so that is one
-    // pass per division. The last pass of a pair ends at the new remainder's
-    // leading coefficient; where steps_pay, its top rows go first, and the
-    // inverse of that coefficient is taken a part of a batch of steps at a
-    // time between pieces of the rest, and returned.
-    NextInverse remainder(MultiwordPoly &a, const MultiwordPoly &b, const u64 *inv) const {
-        NextInverse next;
+    // pass per division.
+    void remainder(MultiwordPoly &a, const MultiwordPoly &b, const u64 *inv) const {
         const std::size_t deg_b = b.size - 1;
         if (deg_b == 0) {
             a.size = 0;
-            return next;
+            return;
         }
         const MultiwordRow submul = k.submul[L];
         std::size_t n = a.size - 1; // the top coefficient still to clear
@@ -174,38 +158,9 @@ template <class Limbs> struct Loop {
                 Limbs::sub(following, t, m.p);
                 Limbs::mul(q0, following, inv, m);
                 // Rows n - deg b .. n - 2 take both terms; row n - 1 - deg b only q0 b[0].
-                const std::size_t rows = deg_b - 1, first = n - deg_b;
-                MultiwordInverseSteps steps;
-                bool stepping = false;
-                std::size_t done = 0;
-                if (n == deg_b + 1 && rows > rows_a_step && steps_pay()) {
-                    const std::size_t low = rows - rows_a_step;
-                    submul2(a, first + low, b, low, rows_a_step, q1, q0);
-                    u64 lead[L], lead_words[Limbs::words];
-                    get(lead, a, n - 2);
-                    if (!is_zero(lead)) {
-                        Limbs::to_words(lead_words, lead);
-                        steps = inverse_steps(lead_words, inverses);
-                        stepping = true;
-                        for (; done + rows_a_step <= low && !inverse_steps_done(steps);
-                             done += rows_a_step) {
-                            take_inverse_step(steps, inverses);
-                            submul2(a, first + done, b, done, rows_a_step, q1, q0);
-                        }
-                    }
-                    submul2(a, first + done, b, done, low - done, q1, q0);
-                } else {
-                    submul2(a, first, b, 0, rows, q1, q0);
-                }
+                submul2(a, n - deg_b, b, 0, deg_b - 1, q1, q0);
                 submul(at(a, n - 1 - deg_b), a.stride, at(b, 0), nullptr, b.stride, 1, q0, nullptr,
                        m.p, m.neg_inv);
-                if (stepping) {
-                    u64 words[Limbs::words];
-                    next.known = true;
-                    next.found = finish_inverse(words, steps, inverses);
-                    if (next.found)
-                        Limbs::from_words(next.value, words);
-                }
                 if (n < deg_b + 2)
                     break;
                 n -= 2;
@@ -217,36 +172,32 @@ template <class Limbs> struct Loop {
         }
         a.size = deg_b;
         normalize(a);
-        return next;
     }
 
     bool run(MultiwordPoly &x, MultiwordPoly a, MultiwordPoly b, const EuklidStep &step) const {
         if (deg(a) < deg(b))
             std::swap(a, b);
         const long first_degree = deg(b);
-        NextInverse next;
+        bool next_known = false; // the inverse of b's lead, taken with the one before
+        u64 next[L];
         while (b.size > 0) {
             if (step)
                 step(deg(b), first_degree);
             u64 inv[L];
-            bool found = next.found;
-            NextInverse paired;
-            if (next.known) {
-                std::copy(next.value, next.value + L, inv);
-            } else if (steps_pay() || !paired_inverses(inv, paired, a, b)) {
+            if (next_known) {
+                std::copy(next, next + L, inv);
+                next_known = false;
+            } else if (paired_inverses(inv, next, a, b)) {
+                next_known = true;
+            } else {
                 u64 lead[L];
                 get(lead, b, b.size - 1);
-                found = inverse(inv, lead);
-            } else {
-                found = true;
+                if (!inverse(inv, lead)) {
+                    x = std::move(b);
+                    return false;
+                }
             }
-            if (!found) {
-                x = std::move(b);
-                return false;
-            }
-            next = remainder(a, b, inv);
-            if (paired.known)
-                next = paired;
+            remainder(a, b, inv);
             std::swap(a, b);
         }
         x = std::move(a);

@@ -2,9 +2,9 @@
 // (safegcd, in its variable-time form), 62 steps a batch: each batch works
 // out its steps on the lowest limbs alone, then applies them to the whole
 // numbers as one matrix. A batch is taken in three parts, one at a time,
-// between pieces of other work that does not depend on them; euklid takes
-// them while it computes the remainder whose leading coefficient it is
-// inverting.
+// so that they may go between pieces of other work that does not depend on
+// them; euklid takes an inverse whole, between two divisions (taken between
+// pieces of a division's rows, it measured slower: bench/README.md).
 // No allocation and no library: each batch is plain arithmetic on 128-bit
 // integers.
 #pragma once

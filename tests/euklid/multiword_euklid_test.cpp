@@ -146,7 +146,7 @@ TEST(MultiwordEuklid, CompositeModuliStopAtTheSameStep) {
         SetCoeff(planted, 10, conv<ZZ_p>(factor));
         checks.push_back({"planted non-invertible", random_ZZ_pX(20), planted});
         // A sequence that stops at a divisor of high degree, whose leading
-        // coefficient's inverse was taken alongside the division that made it.
+        // coefficient's inverse is taken with the one of the divisor before.
         for (int tries = 0; tries < 100; ++tries) {
             const ZZ_pX a = random_ZZ_pX(50), b = random_ZZ_pX(49);
             ZZ_pX x;
