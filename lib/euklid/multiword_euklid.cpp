@@ -39,6 +39,12 @@ template <class Limbs> struct Loop {
             c[j] = first[static_cast<std::size_t>(j) * limb_step<Limbs>(x.stride)];
     }
 
+    static void put(MultiwordPoly &x, std::size_t i, const u64 *c) {
+        u64 *first = at(x, i);
+        for (int j = 0; j < L; ++j)
+            first[static_cast<std::size_t>(j) * limb_step<Limbs>(x.stride)] = c[j];
+    }
+
     static bool is_zero(const u64 *c) {
         u64 any = 0;
         for (int j = 0; j < L; ++j)
@@ -157,10 +163,16 @@ template <class Limbs> struct Loop {
                 Limbs::mul(t, t, q1, m);
                 Limbs::sub(following, t, m.p);
                 Limbs::mul(q0, following, inv, m);
-                // Rows n - deg b .. n - 2 take both terms; row n - 1 - deg b only q0 b[0].
+                // Rows n - deg b .. n - 2 take both terms; row n - 1 - deg b
+                // only q0 b[0], here rather than as a kernel's row of one,
+                // which took several times as long (bench/README.md).
                 submul2(a, n - deg_b, b, 0, deg_b - 1, q1, q0);
-                submul(at(a, n - 1 - deg_b), a.stride, at(b, 0), nullptr, b.stride, 1, q0, nullptr,
-                       m.p, m.neg_inv);
+                u64 last[L];
+                get(last, a, n - 1 - deg_b);
+                get(t, b, 0);
+                Limbs::mul(t, q0, t, m);
+                Limbs::sub(last, t, m.p);
+                put(a, n - 1 - deg_b, last);
                 if (n < deg_b + 2)
                     break;
                 n -= 2;

@@ -251,7 +251,7 @@ template <int Bits, int L> struct LimbMajor {
     // memory, and column by column (product scanning, Montgomery's reduction
     // interleaved, each column in two sums for two chains of additions) in
     // loops measured 8 to 38% faster; from 12 limbs of 46 bits, on 64-bit
-    // words, with about half the products, 10 to 25% faster again (Zen 5,
+    // words, with about half the products, 11 to 25% faster again (Zen 5,
     // bench/README.md). Limbs of 52 bits gained nothing on words.
     static void mul(u64 *out, const u64 *x, const u64 *y, const Modulus<L> &m) {
         u64 c[L + 1];
