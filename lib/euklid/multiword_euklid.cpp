@@ -95,9 +95,9 @@ template <class Limbs> struct Loop {
     // q1 = alpha / beta, q0 = (a1 - q1 b1) / beta, so
     //   gamma = beta^2 r = beta (beta a2 - alpha b2) - (beta a1 - alpha b1) b1,
     // and with w = (beta gamma)^-1, beta^-1 = gamma w and r^-1 = beta^2 beta w.
-    // Returns false where the quotient's degree is not 1, or beta gamma has
-    // no inverse (so where r is 0): the caller then takes beta's inverse
-    // alone. Taken alongside the division before, in division steps between
+    // Returns false where the quotient's degree is not 1 or m < 2, or where
+    // beta gamma has no inverse (so where r is 0): the caller then takes
+    // beta's inverse alone. Taken alongside the division before, in division steps between
     // pieces of its rows, the inverse measured slower (bench/README.md).
     bool paired_inverses(u64 *inv, u64 *inv_next, const MultiwordPoly &a,
                          const MultiwordPoly &b) const {

@@ -202,10 +202,10 @@ template <int L, int Terms> inline void column(const Multipliers<L> &m, Group<L>
                _mm256_add_pd(_mm256_add_pd(s0.low, s1.low), _mm256_add_pd(s2.low, s3.low)));
 }
 
-// The products of column k of one group: Terms L-limb factors of the row,
-// and the reduction's multiple of p but the last of its limbs. At most 3 L - 1,
-// and so more than 64 only from 22 limbs on, and there only in the few
-// columns around the L-th.
+// The products that column k of one group sums: the row's, Terms for each
+// pair of limbs, and the reduction's, all but q[k] p[0], which end_column
+// takes. At most 3 L - 1, and so more than 64 only from 22 limbs on, and
+// there only in the few columns around the L-th.
 template <int L, int Terms> constexpr int column_products(int k) {
     const int first = k < L ? 0 : k - L + 1, last = k < L ? k : L - 1, end = k < L ? k : L;
     return Terms * (last - first + 1) + (end - first);
@@ -356,6 +356,7 @@ inline void groups(const Multipliers<L> &m, u64 *r, std::size_t r_stride, const 
     }
     for (int k = 0; k < 2 * L; ++k) {
         if constexpr (G == 4) {
+            // Below 22 limbs no column has more than 64: one version only.
             if (3 * L - 1 > 64 && column_products<L, Terms>(k) > 64)
                 column_of_four<L, Terms, (3 * L - 1 > 64)>(m, g, k);
             else
