@@ -135,8 +135,8 @@ TEST(MultiwordEuklid, CompositeModuliStopAtTheSameStep) {
         {(power2_ZZ(61) - 1) * (power2_ZZ(89) - 1), power2_ZZ(61) - 1},
         {to_ZZ(3) * (power2_ZZ(127) - 1), to_ZZ(3)},
         {to_ZZ(65537) * (power2_ZZ(255) - 19), to_ZZ(65537)},
-        // Wider than 2^308, where the loop takes two divisors' inverses from
-        // one: where that one has none, the first divisor's may still exist.
+        // Wider than 2^308, where the inverse that two divisors' come from is
+        // GMP's: where it has none, the first divisor's may still exist.
         {to_ZZ(3) * (power2_ZZ(521) - 1), to_ZZ(3)}};
     for (const auto &[p, factor] : composites) {
         ZZ_p::init(p);
