@@ -128,13 +128,15 @@ struct Column {
 // Montgomery's reduction interleaved with the products column by column
 // (product scanning), so that carries stay in registers; one reduction for
 // both products, which is exact because x1 y1 + x0 y0 < 2p^2 < R p.
-template <int N, int Terms>
+// With Steps < N, the reduction takes only Steps words: out, of 2N - Steps
+// words, is (x1 y1 + x0 y0 + q p) / 2^(64 Steps) for the q that makes it whole.
+template <int N, int Terms, int Steps = N>
 inline void mont_product(u64 *out, const u64 *x1, const u64 *y1, const u64 *x0, const u64 *y0,
                          const u64 *p, u64 neg_inv) {
-    u64 q[N];
+    u64 q[Steps];
     Column c;
     POLYGCD_UNROLL
-    for (int k = 0; k < N; ++k) {
+    for (int k = 0; k < Steps; ++k) {
         POLYGCD_UNROLL
         for (int i = 0; i <= k; ++i) {
             c.add(x1[i], y1[k - i]);
@@ -149,47 +151,17 @@ inline void mont_product(u64 *out, const u64 *x1, const u64 *y1, const u64 *x0, 
         c.shift(); // 0
     }
     POLYGCD_UNROLL
-    for (int k = N; k < 2 * N; ++k) {
+    for (int k = Steps; k < 2 * N; ++k) {
         POLYGCD_UNROLL
-        for (int i = k - N + 1; i < N; ++i) {
+        for (int i = k - N + 1 > 0 ? k - N + 1 : 0; i < N && i <= k; ++i) {
             c.add(x1[i], y1[k - i]);
             if (Terms == 2)
                 c.add(x0[i], y0[k - i]);
-            c.add(q[i], p[k - i]);
+            if (i < Steps)
+                c.add(q[i], p[k - i]);
         }
-        out[k - N] = c.shift();
+        out[k - Steps] = c.shift();
     }
-}
-
-// t = (x y + q p) / 2^(64 (N - 1)), of N + 1 words, for the q that makes it
-// whole: Montgomery's reduction as in mont_product, one word short.
-template <int N>
-inline void mont_product_short(u64 *t, const u64 *x, const u64 *y, const u64 *p, u64 neg_inv) {
-    u64 q[N - 1];
-    Column c;
-    POLYGCD_UNROLL
-    for (int k = 0; k < N - 1; ++k) {
-        POLYGCD_UNROLL
-        for (int i = 0; i <= k; ++i)
-            c.add(x[i], y[k - i]);
-        POLYGCD_UNROLL
-        for (int i = 0; i < k; ++i)
-            c.add(q[i], p[k - i]);
-        q[k] = c.low * neg_inv;
-        c.add(q[k], p[0]);
-        c.shift(); // 0
-    }
-    POLYGCD_UNROLL
-    for (int k = N - 1; k < 2 * N - 1; ++k) {
-        POLYGCD_UNROLL
-        for (int i = k - N + 1; i < N; ++i)
-            c.add(x[i], y[k - i]);
-        POLYGCD_UNROLL
-        for (int i = k - N + 1 > 0 ? k - N + 1 : 0; i < N - 1; ++i)
-            c.add(q[i], p[k - i]);
-        t[k - N + 1] = c.shift();
-    }
-    t[N] = c.low;
 }
 
 // r = r - c mod p, for r in [0, p) and c in [0, 2p): r - c lies in (-2p, p),
@@ -343,7 +315,7 @@ template <int Bits, int L> struct LimbMajor {
         u64 xw[words], yw[words], t[words + 1];
         to_words(xw, x);
         to_words(yw, y);
-        mont_product_short<words>(t, xw, yw, m.p_words, m.neg_inv_word);
+        mont_product<words, 1, words - 1>(t, xw, yw, nullptr, nullptr, m.p_words, m.neg_inv_word);
         u64 q = t[0] * m.neg_inv_word;
         if constexpr (last < 64)
             q &= (u64{1} << last) - 1;
