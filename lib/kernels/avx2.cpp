@@ -1,7 +1,8 @@
 // The AVX2 kernel: four residues per instruction, for the processors without
 // AVX-512. Below 2^32 each product is one of vpmuludq's 32 x 32-bit ones;
 // below 2^50 the products are exact on doubles, with FMA; above, 64-bit
-// products are built from three or four 32-bit ones. Inside euklid, from
+// products are built from three or four 32-bit ones, and below 2^62 the two
+// products of a pass share one product by p. Inside euklid, from
 // 2^32 to 2^52, the rows stay doubles throughout (balanced_rows). Compiled
 // with -mavx2 -mfma and run only where the processor reports both; the last
 // residues of a row of words, fewer than a vector, go to the portable
@@ -67,21 +68,18 @@ inline __m256i mullo(__m256i x, __m256i y) {
     return _mm256_add_epi64(_mm256_mul_epu32(x, y), _mm256_slli_epi64(cross, 32));
 }
 
-// The high 64 bits of x * y in each lane, from four 32 x 32 products; the
-// middle terms are summed with the carry out of the low product, which fits
-// in 34 bits, so nothing is lost.
+// The high 64 bits of x * y in each lane, from four 32 x 32 products. With
+// t = hi32(x_lo y_lo) + x_lo y_hi and u = lo32(t) + x_hi y_lo, both below
+// 2^64 - 2^32, x y = (x_hi y_hi + hi32(t) + hi32(u)) 2^64 + lo32(u) 2^32 +
+// lo32(x_lo y_lo), so nothing is lost.
 inline __m256i mulhi(__m256i x, __m256i y) {
     const __m256i low32 = broadcast(0xffffffff);
     const __m256i x_hi = _mm256_srli_epi64(x, 32), y_hi = _mm256_srli_epi64(y, 32);
-    const __m256i ll = _mm256_mul_epu32(x, y);
-    const __m256i lh = _mm256_mul_epu32(x, y_hi);
-    const __m256i hl = _mm256_mul_epu32(x_hi, y);
-    const __m256i hh = _mm256_mul_epu32(x_hi, y_hi);
-    const __m256i mid =
-        _mm256_add_epi64(_mm256_srli_epi64(ll, 32), _mm256_add_epi64(_mm256_and_si256(lh, low32),
-                                                                     _mm256_and_si256(hl, low32)));
-    return _mm256_add_epi64(_mm256_add_epi64(hh, _mm256_srli_epi64(mid, 32)),
-                            _mm256_add_epi64(_mm256_srli_epi64(lh, 32), _mm256_srli_epi64(hl, 32)));
+    const __m256i t = _mm256_add_epi64(_mm256_srli_epi64(_mm256_mul_epu32(x, y), 32),
+                                       _mm256_mul_epu32(x, y_hi));
+    const __m256i u = _mm256_add_epi64(_mm256_and_si256(t, low32), _mm256_mul_epu32(x_hi, y));
+    return _mm256_add_epi64(_mm256_add_epi64(_mm256_mul_epu32(x_hi, y_hi), _mm256_srli_epi64(t, 32)),
+                            _mm256_srli_epi64(u, 32));
 }
 
 // q * b mod p for any p < 2^63, Shoup's way with the 64-bit multiplier: the
@@ -222,6 +220,51 @@ void submul2_rows(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t
     scalar_kernel.submul2(r + i, b1 + i, b0 + i, n - i, q1, q1s, q0, q0s, p, inverse);
 }
 
+// Below 2^62, r - q1 b1 - q0 b0 with one product by p: each of Shoup's
+// q b - e p lies in [0, 2p), so their sum lies in [0, 4p) and fits a word,
+// and its low word is that of q1 b1 + q0 b0 - (e1 + e0) p. The 32-bit cross
+// terms of all three products are summed before their one shift.
+constexpr std::uint64_t one_product_by_p_below = std::uint64_t{1} << 62;
+
+struct TwoProducts62 {
+    __m256i q1, q1s, q0, q0s, p, two_p;
+    TwoProducts62(std::uint64_t q1_in, std::uint64_t q1s_in, std::uint64_t q0_in,
+                  std::uint64_t q0s_in, std::uint64_t p_in)
+        : q1(broadcast(q1_in)), q1s(broadcast(q1s_in)), q0(broadcast(q0_in)),
+          q0s(broadcast(q0s_in)), p(broadcast(p_in)), two_p(broadcast(2 * p_in)) {}
+    __m256i update(__m256i r, __m256i b1, __m256i b0) const {
+        const __m256i e = _mm256_add_epi64(mulhi(q1s, b1), mulhi(q0s, b0));
+        const __m256i b1_hi = _mm256_srli_epi64(b1, 32), b0_hi = _mm256_srli_epi64(b0, 32);
+        const __m256i q1_hi = _mm256_srli_epi64(q1, 32), q0_hi = _mm256_srli_epi64(q0, 32);
+        const __m256i e_hi = _mm256_srli_epi64(e, 32), p_hi = _mm256_srli_epi64(p, 32);
+        const __m256i low = _mm256_sub_epi64(
+            _mm256_add_epi64(_mm256_mul_epu32(q1, b1), _mm256_mul_epu32(q0, b0)),
+            _mm256_mul_epu32(e, p));
+        const __m256i cross = _mm256_sub_epi64(
+            _mm256_add_epi64(
+                _mm256_add_epi64(_mm256_mul_epu32(q1, b1_hi), _mm256_mul_epu32(q1_hi, b1)),
+                _mm256_add_epi64(_mm256_mul_epu32(q0, b0_hi), _mm256_mul_epu32(q0_hi, b0))),
+            _mm256_add_epi64(_mm256_mul_epu32(e, p_hi), _mm256_mul_epu32(e_hi, p)));
+        const __m256i t = _mm256_add_epi64(low, _mm256_slli_epi64(cross, 32));
+        // [0, 4p) to [0, 2p): t - 2p has magnitude below 2p < 2^63, so its
+        // top bit says whether it wrapped.
+        const __m256i d = _mm256_sub_epi64(t, two_p);
+        const __m256i below_2p = Values64::select_by_top_bit(d, t, d);
+        return Values64::sub_mod(r, Values64::reduce_once(below_2p, p), p);
+    }
+};
+
+void submul2_below_2p62(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0,
+                        std::size_t n, std::uint64_t q1, std::uint64_t q1s, std::uint64_t q0,
+                        std::uint64_t q0s, std::uint64_t p, InverseSteps *inverse) {
+    const TwoProducts62 rows(q1, q1s, q0, q0s, p);
+    const auto four = [&](std::size_t i) {
+        store(r + i, rows.update(load(r + i), load(b1 + i), load(b0 + i)));
+    };
+    const std::size_t i = groups_with_steps<4, 16>(n, inverse, four);
+    scalar_kernel.submul2(r + i, b1 + i, b0 + i, n - i, q1, q1s, q0, q0s, p, inverse);
+}
+
 // The same on doubles, for 2^32 <= p < 2^50.
 void submul_doubles(std::uint64_t *r, const std::uint64_t *b, std::size_t n, std::uint64_t q,
                     std::uint64_t qs, std::uint64_t p) {
@@ -306,6 +349,8 @@ void submul2(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0,
         submul2_rows<Product32<Values64>>(r, b1, b0, n, q1, q1s, q0, q0s, p, inverse);
     else if (p < doubles_below)
         submul2_doubles(r, b1, b0, n, q1, q1s, q0, q0s, p, inverse);
+    else if (p < one_product_by_p_below)
+        submul2_below_2p62(r, b1, b0, n, q1, q1s, q0, q0s, p, inverse);
     else
         submul2_rows<Product64<Values64>>(r, b1, b0, n, q1, q1s, q0, q0s, p, inverse);
 }
