@@ -75,11 +75,12 @@ inline __m256i mullo(__m256i x, __m256i y) {
 inline __m256i mulhi(__m256i x, __m256i y) {
     const __m256i low32 = broadcast(0xffffffff);
     const __m256i x_hi = _mm256_srli_epi64(x, 32), y_hi = _mm256_srli_epi64(y, 32);
-    const __m256i t = _mm256_add_epi64(_mm256_srli_epi64(_mm256_mul_epu32(x, y), 32),
-                                       _mm256_mul_epu32(x, y_hi));
+    const __m256i t =
+        _mm256_add_epi64(_mm256_srli_epi64(_mm256_mul_epu32(x, y), 32), _mm256_mul_epu32(x, y_hi));
     const __m256i u = _mm256_add_epi64(_mm256_and_si256(t, low32), _mm256_mul_epu32(x_hi, y));
-    return _mm256_add_epi64(_mm256_add_epi64(_mm256_mul_epu32(x_hi, y_hi), _mm256_srli_epi64(t, 32)),
-                            _mm256_srli_epi64(u, 32));
+    return _mm256_add_epi64(
+        _mm256_add_epi64(_mm256_mul_epu32(x_hi, y_hi), _mm256_srli_epi64(t, 32)),
+        _mm256_srli_epi64(u, 32));
 }
 
 // q * b mod p for any p < 2^63, Shoup's way with the 64-bit multiplier: the
@@ -237,9 +238,9 @@ struct TwoProducts62 {
         const __m256i b1_hi = _mm256_srli_epi64(b1, 32), b0_hi = _mm256_srli_epi64(b0, 32);
         const __m256i q1_hi = _mm256_srli_epi64(q1, 32), q0_hi = _mm256_srli_epi64(q0, 32);
         const __m256i e_hi = _mm256_srli_epi64(e, 32), p_hi = _mm256_srli_epi64(p, 32);
-        const __m256i low = _mm256_sub_epi64(
-            _mm256_add_epi64(_mm256_mul_epu32(q1, b1), _mm256_mul_epu32(q0, b0)),
-            _mm256_mul_epu32(e, p));
+        const __m256i low =
+            _mm256_sub_epi64(_mm256_add_epi64(_mm256_mul_epu32(q1, b1), _mm256_mul_epu32(q0, b0)),
+                             _mm256_mul_epu32(e, p));
         const __m256i cross = _mm256_sub_epi64(
             _mm256_add_epi64(
                 _mm256_add_epi64(_mm256_mul_epu32(q1, b1_hi), _mm256_mul_epu32(q1_hi, b1)),
