@@ -51,6 +51,9 @@ const Montgomery &montgomery(std::uint64_t p) {
 // the inverse before every second one, so that the row's products between
 // them hide the step's division.
 constexpr std::size_t residues_per_step = 2;
+// Once the steps are done, four residues a turn of the loop: on a Zen 3 that
+// made rows 9 to 13% faster, where two or eight made GCC's code slower.
+constexpr std::size_t residues_per_turn = 4;
 
 void submul2(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0, std::size_t n,
              std::uint64_t q1, std::uint64_t q1s, std::uint64_t q0, std::uint64_t q0s,
@@ -59,7 +62,7 @@ void submul2(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0,
         // Two plain products and one reduction: the estimate floor(s m / 2^64)
         // is at most one short, so s - estimate p lies in [0, 2p).
         const std::uint64_t m = barrett_multiplier(p), n1 = p - q1, n0 = p - q0;
-        groups_with_steps<1, residues_per_step>(n, inverse, [&](std::size_t i) {
+        groups_with_steps<1, residues_per_step, residues_per_turn>(n, inverse, [&](std::size_t i) {
             const std::uint64_t s = r[i] + n1 * b1[i] + n0 * b0[i];
             const auto estimate = static_cast<std::uint64_t>((static_cast<uint128>(s) * m) >> 64);
             r[i] = reduce_once(s - estimate * p, p);
@@ -74,7 +77,7 @@ void submul2(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0,
         const Montgomery &m = montgomery(p);
         const std::uint64_t n1 = mul_shoup(m.r_mod_p, q1, q1s, p),
                             n0 = mul_shoup(m.r_mod_p, q0, q0s, p);
-        groups_with_steps<1, residues_per_step>(n, inverse, [&](std::size_t i) {
+        groups_with_steps<1, residues_per_step, residues_per_turn>(n, inverse, [&](std::size_t i) {
             const uint128 t = static_cast<uint128>(n1) * b1[i] + static_cast<uint128>(n0) * b0[i];
             const std::uint64_t k = static_cast<std::uint64_t>(t) * m.neg_inv;
             // t + k p is 0 in its low word; p < 2^63 keeps the sum below 2^128.
@@ -83,7 +86,7 @@ void submul2(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0,
         });
         return;
     }
-    groups_with_steps<1, residues_per_step>(n, inverse, [&](std::size_t i) {
+    groups_with_steps<1, residues_per_step, residues_per_turn>(n, inverse, [&](std::size_t i) {
         const std::uint64_t t = mul_shoup(b1[i], q1, q1s, p) + mul_shoup(b0[i], q0, q0s, p);
         r[i] = sub_mod(r[i], reduce_once(t, p), p);
     });

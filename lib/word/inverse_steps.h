@@ -56,12 +56,13 @@ __attribute__((always_inline)) inline void take_inverse_step(InverseSteps &s) {
 // groups of Group residues of a row of n, from i = 0, with a step of
 // inverse, when there is one, before every Spacing residues while steps
 // remain; returns where the whole groups end (the kernel finishes the rest).
+// Once the steps are done, Unroll groups go in each turn of the loop.
 template <std::size_t Group, class Groups, std::size_t... J>
 __attribute__((always_inline)) inline void groups_of_one_step(std::size_t i, const Groups &group,
                                                               std::index_sequence<J...>) {
     (group(i + J * Group), ...);
 }
-template <std::size_t Group, std::size_t Spacing, class Groups>
+template <std::size_t Group, std::size_t Spacing, std::size_t Unroll = 1, class Groups>
 __attribute__((always_inline)) inline std::size_t
 groups_with_steps(std::size_t n, InverseSteps *inverse, const Groups &group) {
     static_assert(Spacing % Group == 0, "a step's residues are whole groups");
@@ -71,6 +72,9 @@ groups_with_steps(std::size_t n, InverseSteps *inverse, const Groups &group) {
             take_inverse_step(*inverse);
             groups_of_one_step<Group>(i, group, std::make_index_sequence<Spacing / Group>{});
         }
+    if (Unroll > 1)
+        for (; i + Unroll * Group <= n; i += Unroll * Group)
+            groups_of_one_step<Group>(i, group, std::make_index_sequence<Unroll>{});
     for (; i + Group <= n; i += Group)
         group(i);
     return i;
