@@ -194,6 +194,11 @@ inline void store(std::uint64_t *x, __m256i v) {
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(x), v);
 }
 
+// A step of the inverse before every second vector of a pass: every fourth
+// left 2 to 3% more of euklid's time at 60 and 63 bits on a Zen 3, where a
+// short row ended before the steps did.
+constexpr std::size_t residues_per_step = 8;
+
 template <class Mul>
 void submul_rows(std::uint64_t *r, const std::uint64_t *b, std::size_t n, std::uint64_t q,
                  std::uint64_t qs, std::uint64_t p) {
@@ -217,7 +222,7 @@ void submul2_rows(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t
         using V = typename Mul::values;
         store(r + i, V::sub_mod(load(r + i), V::reduce_once(t, vp), vp));
     };
-    const std::size_t i = groups_with_steps<4, 16>(n, inverse, four);
+    const std::size_t i = groups_with_steps<4, residues_per_step>(n, inverse, four);
     scalar_kernel.submul2(r + i, b1 + i, b0 + i, n - i, q1, q1s, q0, q0s, p, inverse);
 }
 
@@ -262,7 +267,7 @@ void submul2_below_2p62(std::uint64_t *r, const std::uint64_t *b1, const std::ui
     const auto four = [&](std::size_t i) {
         store(r + i, rows.update(load(r + i), load(b1 + i), load(b0 + i)));
     };
-    const std::size_t i = groups_with_steps<4, 16>(n, inverse, four);
+    const std::size_t i = groups_with_steps<4, residues_per_step>(n, inverse, four);
     scalar_kernel.submul2(r + i, b1 + i, b0 + i, n - i, q1, q1s, q0, q0s, p, inverse);
 }
 
@@ -283,7 +288,7 @@ void submul2_doubles(std::uint64_t *r, const std::uint64_t *b1, const std::uint6
     const auto four = [&](std::size_t i) {
         store(r + i, rows.update(load(r + i), load(b1 + i), load(b0 + i)));
     };
-    const std::size_t i = groups_with_steps<4, 16>(n, inverse, four);
+    const std::size_t i = groups_with_steps<4, residues_per_step>(n, inverse, four);
     scalar_kernel.submul2(r + i, b1 + i, b0 + i, n - i, q1, q1s, q0, q0s, p, inverse);
 }
 
@@ -315,8 +320,8 @@ void submul2_balanced(std::uint64_t *r, const std::uint64_t *b1, const std::uint
     const auto four = [&](std::uint64_t *rf, const std::uint64_t *b1f, const std::uint64_t *b0f) {
         store_doubles(rf, rows.update(load_doubles(rf), load_doubles(b1f), load_doubles(b0f)));
     };
-    const std::size_t i =
-        groups_with_steps<4, 16>(n, inverse, [&](std::size_t j) { four(r + j, b1 + j, b0 + j); });
+    const std::size_t i = groups_with_steps<4, residues_per_step>(
+        n, inverse, [&](std::size_t j) { four(r + j, b1 + j, b0 + j); });
     tail_as_group<4>(r + i, b1 + i, b0 + i, n - i, four);
 }
 
