@@ -194,9 +194,9 @@ inline void store(std::uint64_t *x, __m256i v) {
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(x), v);
 }
 
-// A step of the inverse before every second vector of a pass: every fourth
-// left 2 to 3% more of euklid's time at 60 and 63 bits on a Zen 3, where a
-// short row ended before the steps did.
+// A step of the inverse before every second vector of a pass: with one every
+// fourth, euklid took 2 to 3% longer at 60 and 63 bits on a Zen 3, and as
+// long at 31 and 50.
 constexpr std::size_t residues_per_step = 8;
 
 template <class Mul>
