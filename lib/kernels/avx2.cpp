@@ -111,11 +111,12 @@ template <class Values> struct Product32 {
 //
 // Residues below 2^50 are exact doubles, and so is any integer below 2^53.
 // A product q b (below 2^100) is exactly hi + lo, hi = fl(q b) and lo =
-// fma(q, b, -hi), |lo| <= 2^46; with e = round(hi / p), which the rounded
-// reciprocal of p gives to within one, hi - e p is an integer of at most
-// 1.25p, computed exactly by one fma, and hi - e p + lo, below 2^51, by one
-// addition. r - (that for q1 b1) - (that for q0 b0) lies within 3.6p < 2^52,
-// and one more round of the same brings it into (-p, p).
+// fma(q, b, -hi), |lo| <= 2^46; with e within 3/4 of q b / p (from b times
+// q / p rounded: product_near_zero), hi - e p is an integer below 2^51,
+// computed exactly by one fma, and hi - e p + lo = q b - e p, below 0.75p,
+// by one addition. r - (that for q1 b1) - (that for q0 b0) lies within
+// (-1.5p, 2.5p), and one more round, by the rounded reciprocal of p, brings
+// it into (-p, p).
 
 // Words below 2^52 to doubles and back, exactly: 2^52 + x has x as its
 // mantissa bits.
@@ -137,26 +138,31 @@ inline __m256d round_product(__m256d x, __m256d y) {
     return _mm256_sub_pd(_mm256_fmadd_pd(x, y, shift), shift);
 }
 
-// q b - e p for the e nearest q b / p: an integer of magnitude at most 1.3p.
-inline __m256d product_near_zero(__m256d q, __m256d b, __m256d p, __m256d p_inverse) {
+// q b - e p, exactly, for e the integer nearest b q_over_p, where q_over_p
+// is q / p rounded: e does not wait on the product q b, so that each update's
+// chain of dependent instructions is three shorter (rows 3 to 5% faster on a
+// Zen 3). With |q b / p| <= 2^50, b q_over_p is within 2^50 2^-52 = 1/4 of
+// q b / p, so e is within 3/4 of it, and |q b - e p| < 0.75p.
+inline __m256d product_near_zero(__m256d q, __m256d b, __m256d p, __m256d q_over_p) {
     const __m256d hi = _mm256_mul_pd(q, b);
     const __m256d lo = _mm256_fmsub_pd(q, b, hi);
-    const __m256d e = round_product(hi, p_inverse);
+    const __m256d e = round_product(b, q_over_p);
     return _mm256_add_pd(_mm256_fnmadd_pd(e, p, hi), lo);
 }
 
 // r - q1 b1 - q0 b0 mod p in [0, p) (Terms = 2), or r - q1 b1 (Terms = 1).
 template <int Terms> struct DoubleRows {
-    __m256d q1, q0, p, p_inverse;
+    __m256d q1, q0, p, p_inverse, q1_over_p, q0_over_p;
     DoubleRows(std::uint64_t q1_in, std::uint64_t q0_in, std::uint64_t p_in)
         : q1(_mm256_set1_pd(static_cast<double>(q1_in))),
           q0(_mm256_set1_pd(static_cast<double>(q0_in))),
           p(_mm256_set1_pd(static_cast<double>(p_in))),
-          p_inverse(_mm256_set1_pd(1.0 / static_cast<double>(p_in))) {}
+          p_inverse(_mm256_set1_pd(1.0 / static_cast<double>(p_in))),
+          q1_over_p(_mm256_mul_pd(q1, p_inverse)), q0_over_p(_mm256_mul_pd(q0, p_inverse)) {}
     __m256i update(__m256i r, __m256i b1, __m256i b0) const {
-        __m256d v = _mm256_sub_pd(to_double(r), product_near_zero(q1, to_double(b1), p, p_inverse));
+        __m256d v = _mm256_sub_pd(to_double(r), product_near_zero(q1, to_double(b1), p, q1_over_p));
         if (Terms == 2)
-            v = _mm256_sub_pd(v, product_near_zero(q0, to_double(b0), p, p_inverse));
+            v = _mm256_sub_pd(v, product_near_zero(q0, to_double(b0), p, q0_over_p));
         const __m256d e = round_product(v, p_inverse);
         const __m256d w = _mm256_fnmadd_pd(e, p, v);
         const __m256d below = _mm256_cmp_pd(w, _mm256_setzero_pd(), _CMP_LT_OQ);
@@ -166,23 +172,23 @@ template <int Terms> struct DoubleRows {
 
 // The same on rows kept as balanced doubles through euklid
 // (word/row_form.h), for p < 2^52: every value, and the multipliers, of
-// magnitude at most (p + 1) / 2 <= 2^51, so |q b| <= p^2 / 4, |lo| <= 2^-55
-// p^2 < p / 8, e is within 0.63 of hi / p, and the product's term hi - e p
-// + lo has magnitude below 0.75p; r less two of them is below 2p + 1 < 2^53,
-// and taking away the nearest multiple of p leaves (p + 1) / 2 at most
-// again. With no conversions and no correction into [0, p), an update is two
-// thirds of the instructions of the one above.
+// magnitude at most (p + 1) / 2 <= 2^51, so |q b / p| <= 2^50 and the
+// product's term q b - e p has magnitude below 0.75p; r less two of them is
+// below 2p + 1 < 2^53, and taking away the nearest multiple of p leaves
+// (p + 1) / 2 at most again. With no conversions and no correction into
+// [0, p), an update is two thirds of the instructions of the one above.
 template <int Terms> struct BalancedRows {
-    __m256d q1, q0, p, p_inverse;
+    __m256d q1, q0, p, p_inverse, q1_over_p, q0_over_p;
     BalancedRows(std::uint64_t q1_in, std::uint64_t q0_in, std::uint64_t p_in)
         : q1(_mm256_set1_pd(balanced_double(q1_in, p_in))),
           q0(_mm256_set1_pd(balanced_double(q0_in, p_in))),
           p(_mm256_set1_pd(static_cast<double>(p_in))),
-          p_inverse(_mm256_set1_pd(1.0 / static_cast<double>(p_in))) {}
+          p_inverse(_mm256_set1_pd(1.0 / static_cast<double>(p_in))),
+          q1_over_p(_mm256_mul_pd(q1, p_inverse)), q0_over_p(_mm256_mul_pd(q0, p_inverse)) {}
     __m256d update(__m256d r, __m256d b1, __m256d b0) const {
-        __m256d v = _mm256_sub_pd(r, product_near_zero(q1, b1, p, p_inverse));
+        __m256d v = _mm256_sub_pd(r, product_near_zero(q1, b1, p, q1_over_p));
         if (Terms == 2)
-            v = _mm256_sub_pd(v, product_near_zero(q0, b0, p, p_inverse));
+            v = _mm256_sub_pd(v, product_near_zero(q0, b0, p, q0_over_p));
         return _mm256_fnmadd_pd(round_product(v, p_inverse), p, v);
     }
 };
