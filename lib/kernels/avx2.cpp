@@ -1,9 +1,10 @@
 // The AVX2 kernel: four residues per instruction, for the processors without
 // AVX-512. Below 2^32 each product is one of vpmuludq's 32 x 32-bit ones;
 // below 2^50 the products are exact on doubles, with FMA; above, 64-bit
-// products are built from three or four 32-bit ones, and below 2^62 the two
-// products of a pass share one product by p. Inside euklid, from
-// 2^32 to 2^52, the rows stay doubles throughout (balanced_rows). Compiled
+// products are built from three or four 32-bit ones. Below 2^31 and from
+// 2^50 to 2^62 the two products of a pass share one product by p. Inside
+// euklid, from 2^32 to 2^52, the rows stay doubles throughout
+// (balanced_rows). Compiled
 // with -mavx2 -mfma and run only where the processor reports both; the last
 // residues of a row of words, fewer than a vector, go to the portable
 // kernel, so that no inline code of a library is compiled here. The tests
@@ -232,10 +233,43 @@ void submul2_rows(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t
     scalar_kernel.submul2(r + i, b1 + i, b0 + i, n - i, q1, q1s, q0, q0s, p, inverse);
 }
 
-// Below 2^62, r - q1 b1 - q0 b0 with one product by p: each of Shoup's
-// q b - e p lies in [0, 2p), so their sum lies in [0, 4p) and fits a word,
-// and its low word is that of q1 b1 + q0 b0 - (e1 + e0) p. The 32-bit cross
-// terms of all three products are summed before their one shift.
+// Below 2^31, r - q1 b1 - q0 b0 with one product by p: each of Shoup's
+// q b - e p lies in [0, 2p), so their sum, q1 b1 + q0 b0 - (e1 + e0) p, lies
+// in [0, 4p), below 2^33, and e1 + e0 is below 2^32, so that one vpmuludq
+// takes (e1 + e0) p. After the first correction the values fit 32 bits
+// again.
+struct TwoProducts31 {
+    __m256i q1, q1s, q0, q0s, p, two_p;
+    TwoProducts31(std::uint64_t q1_in, std::uint64_t q1s_in, std::uint64_t q0_in,
+                  std::uint64_t q0s_in, std::uint64_t p_in)
+        : q1(broadcast(q1_in)), q1s(broadcast(q1s_in >> 32)), q0(broadcast(q0_in)),
+          q0s(broadcast(q0s_in >> 32)), p(broadcast(p_in)), two_p(broadcast(2 * p_in)) {}
+    __m256i update(__m256i r, __m256i b1, __m256i b0) const {
+        const __m256i e = _mm256_add_epi64(_mm256_srli_epi64(_mm256_mul_epu32(q1s, b1), 32),
+                                           _mm256_srli_epi64(_mm256_mul_epu32(q0s, b0), 32));
+        const __m256i t =
+            _mm256_sub_epi64(_mm256_add_epi64(_mm256_mul_epu32(q1, b1), _mm256_mul_epu32(q0, b0)),
+                             _mm256_mul_epu32(e, p));
+        const __m256i d = _mm256_sub_epi64(t, two_p);
+        const __m256i below_2p = Values64::select_by_top_bit(d, t, d);
+        return Values32::sub_mod(r, Values32::reduce_once(below_2p, p), p);
+    }
+};
+
+void submul2_below_2p31(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0,
+                        std::size_t n, std::uint64_t q1, std::uint64_t q1s, std::uint64_t q0,
+                        std::uint64_t q0s, std::uint64_t p, InverseSteps *inverse) {
+    const TwoProducts31 rows(q1, q1s, q0, q0s, p);
+    const auto four = [&](std::size_t i) {
+        store(r + i, rows.update(load(r + i), load(b1 + i), load(b0 + i)));
+    };
+    const std::size_t i = groups_with_steps<4, residues_per_step>(n, inverse, four);
+    scalar_kernel.submul2(r + i, b1 + i, b0 + i, n - i, q1, q1s, q0, q0s, p, inverse);
+}
+
+// The same below 2^62 on 64-bit products: the sum lies in [0, 4p) and fits a
+// word, and its low word is that of q1 b1 + q0 b0 - (e1 + e0) p. The 32-bit
+// cross terms of all three products are summed before their one shift.
 constexpr std::uint64_t one_product_by_p_below = std::uint64_t{1} << 62;
 
 struct TwoProducts62 {
@@ -356,7 +390,7 @@ void submul2(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0,
              std::uint64_t q1, std::uint64_t q1s, std::uint64_t q0, std::uint64_t q0s,
              std::uint64_t p, InverseSteps *inverse) {
     if (p >> 31 == 0)
-        submul2_rows<Product32<Values32>>(r, b1, b0, n, q1, q1s, q0, q0s, p, inverse);
+        submul2_below_2p31(r, b1, b0, n, q1, q1s, q0, q0s, p, inverse);
     else if (p >> 32 == 0)
         submul2_rows<Product32<Values64>>(r, b1, b0, n, q1, q1s, q0, q0s, p, inverse);
     else if (p < doubles_below)
