@@ -4,11 +4,11 @@
 // products are built from three or four 32-bit ones. Below 2^31 and from
 // 2^50 to 2^62 the two products of a pass share one product by p. Inside
 // euklid, from 2^32 to 2^52, the rows stay doubles throughout
-// (balanced_rows). Compiled
-// with -mavx2 -mfma and run only where the processor reports both; the last
-// residues of a row of words, fewer than a vector, go to the portable
-// kernel, so that no inline code of a library is compiled here. The tests
-// compile this file once more against the instructions' model.
+// (balanced_rows). Compiled with -mavx2 -mfma and run only where the
+// processor reports both; the last residues of a row of words, fewer than a
+// vector, go to the portable kernel, so that no inline code of a library is
+// compiled here. The tests compile this file once more against the
+// instructions' model.
 #if defined(POLYGCD_SIMD_MODEL)
 #include "kernels/simd_model.h"
 #else
