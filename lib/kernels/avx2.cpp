@@ -60,6 +60,12 @@ struct Values64 {
         const __m256i d = _mm256_sub_epi64(r, t);
         return select_by_top_bit(d, _mm256_add_epi64(d, p), d);
     }
+    // t below 4p to below 2p, for p < 2^62: t - 2p has magnitude below 2p <
+    // 2^63, so its top bit says whether it wrapped.
+    static __m256i below_2p(__m256i t, __m256i two_p) {
+        const __m256i d = _mm256_sub_epi64(t, two_p);
+        return select_by_top_bit(d, t, d);
+    }
 };
 
 // The low 64 bits of x * y in each lane, from three 32 x 32 products.
@@ -250,22 +256,9 @@ struct TwoProducts31 {
         const __m256i t =
             _mm256_sub_epi64(_mm256_add_epi64(_mm256_mul_epu32(q1, b1), _mm256_mul_epu32(q0, b0)),
                              _mm256_mul_epu32(e, p));
-        const __m256i d = _mm256_sub_epi64(t, two_p);
-        const __m256i below_2p = Values64::select_by_top_bit(d, t, d);
-        return Values32::sub_mod(r, Values32::reduce_once(below_2p, p), p);
+        return Values32::sub_mod(r, Values32::reduce_once(Values64::below_2p(t, two_p), p), p);
     }
 };
-
-void submul2_below_2p31(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0,
-                        std::size_t n, std::uint64_t q1, std::uint64_t q1s, std::uint64_t q0,
-                        std::uint64_t q0s, std::uint64_t p, InverseSteps *inverse) {
-    const TwoProducts31 rows(q1, q1s, q0, q0s, p);
-    const auto four = [&](std::size_t i) {
-        store(r + i, rows.update(load(r + i), load(b1 + i), load(b0 + i)));
-    };
-    const std::size_t i = groups_with_steps<4, residues_per_step>(n, inverse, four);
-    scalar_kernel.submul2(r + i, b1 + i, b0 + i, n - i, q1, q1s, q0, q0s, p, inverse);
-}
 
 // The same below 2^62 on 64-bit products: the sum lies in [0, 4p) and fits a
 // word, and its low word is that of q1 b1 + q0 b0 - (e1 + e0) p. The 32-bit
@@ -292,18 +285,16 @@ struct TwoProducts62 {
                 _mm256_add_epi64(_mm256_mul_epu32(q0, b0_hi), _mm256_mul_epu32(q0_hi, b0))),
             _mm256_add_epi64(_mm256_mul_epu32(e, p_hi), _mm256_mul_epu32(e_hi, p)));
         const __m256i t = _mm256_add_epi64(low, _mm256_slli_epi64(cross, 32));
-        // [0, 4p) to [0, 2p): t - 2p has magnitude below 2p < 2^63, so its
-        // top bit says whether it wrapped.
-        const __m256i d = _mm256_sub_epi64(t, two_p);
-        const __m256i below_2p = Values64::select_by_top_bit(d, t, d);
-        return Values64::sub_mod(r, Values64::reduce_once(below_2p, p), p);
+        return Values64::sub_mod(r, Values64::reduce_once(Values64::below_2p(t, two_p), p), p);
     }
 };
 
-void submul2_below_2p62(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0,
-                        std::size_t n, std::uint64_t q1, std::uint64_t q1s, std::uint64_t q0,
-                        std::uint64_t q0s, std::uint64_t p, InverseSteps *inverse) {
-    const TwoProducts62 rows(q1, q1s, q0, q0s, p);
+// A pass of submul2 by rows.update on words, four residues at once; the
+// last, fewer than a vector, go to the portable kernel.
+template <class Rows>
+void submul2_by(const Rows &rows, std::uint64_t *r, const std::uint64_t *b1,
+                const std::uint64_t *b0, std::size_t n, std::uint64_t q1, std::uint64_t q1s,
+                std::uint64_t q0, std::uint64_t q0s, std::uint64_t p, InverseSteps *inverse) {
     const auto four = [&](std::size_t i) {
         store(r + i, rows.update(load(r + i), load(b1 + i), load(b0 + i)));
     };
@@ -311,7 +302,7 @@ void submul2_below_2p62(std::uint64_t *r, const std::uint64_t *b1, const std::ui
     scalar_kernel.submul2(r + i, b1 + i, b0 + i, n - i, q1, q1s, q0, q0s, p, inverse);
 }
 
-// The same on doubles, for 2^32 <= p < 2^50.
+// r - q b on doubles, for 2^32 <= p < 2^50.
 void submul_doubles(std::uint64_t *r, const std::uint64_t *b, std::size_t n, std::uint64_t q,
                     std::uint64_t qs, std::uint64_t p) {
     const DoubleRows<1> rows(q, 0, p);
@@ -319,17 +310,6 @@ void submul_doubles(std::uint64_t *r, const std::uint64_t *b, std::size_t n, std
     for (; i + 4 <= n; i += 4)
         store(r + i, rows.update(load(r + i), load(b + i), load(b + i)));
     scalar_kernel.submul(r + i, b + i, n - i, q, qs, p);
-}
-
-void submul2_doubles(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0,
-                     std::size_t n, std::uint64_t q1, std::uint64_t q1s, std::uint64_t q0,
-                     std::uint64_t q0s, std::uint64_t p, InverseSteps *inverse) {
-    const DoubleRows<2> rows(q1, q0, p);
-    const auto four = [&](std::size_t i) {
-        store(r + i, rows.update(load(r + i), load(b1 + i), load(b0 + i)));
-    };
-    const std::size_t i = groups_with_steps<4, residues_per_step>(n, inverse, four);
-    scalar_kernel.submul2(r + i, b1 + i, b0 + i, n - i, q1, q1s, q0, q0s, p, inverse);
 }
 
 // The same on rows of balanced doubles. The last residues of a row, fewer
@@ -390,13 +370,13 @@ void submul2(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0,
              std::uint64_t q1, std::uint64_t q1s, std::uint64_t q0, std::uint64_t q0s,
              std::uint64_t p, InverseSteps *inverse) {
     if (p >> 31 == 0)
-        submul2_below_2p31(r, b1, b0, n, q1, q1s, q0, q0s, p, inverse);
+        submul2_by(TwoProducts31(q1, q1s, q0, q0s, p), r, b1, b0, n, q1, q1s, q0, q0s, p, inverse);
     else if (p >> 32 == 0)
         submul2_rows<Product32<Values64>>(r, b1, b0, n, q1, q1s, q0, q0s, p, inverse);
     else if (p < doubles_below)
-        submul2_doubles(r, b1, b0, n, q1, q1s, q0, q0s, p, inverse);
+        submul2_by(DoubleRows<2>(q1, q0, p), r, b1, b0, n, q1, q1s, q0, q0s, p, inverse);
     else if (p < one_product_by_p_below)
-        submul2_below_2p62(r, b1, b0, n, q1, q1s, q0, q0s, p, inverse);
+        submul2_by(TwoProducts62(q1, q1s, q0, q0s, p), r, b1, b0, n, q1, q1s, q0, q0s, p, inverse);
     else
         submul2_rows<Product64<Values64>>(r, b1, b0, n, q1, q1s, q0, q0s, p, inverse);
 }
