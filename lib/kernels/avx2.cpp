@@ -125,6 +125,19 @@ template <class Values> struct Product32 {
 // (-1.5p, 2.5p), and one more round, by the rounded reciprocal of p, brings
 // it into (-p, p).
 
+inline __m256i load(const std::uint64_t *x) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(x));
+}
+inline void store(std::uint64_t *x, __m256i v) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(x), v);
+}
+inline __m256d load_doubles(const std::uint64_t *x) {
+    return _mm256_loadu_pd(reinterpret_cast<const double *>(x));
+}
+inline void store_doubles(std::uint64_t *x, __m256d v) {
+    _mm256_storeu_pd(reinterpret_cast<double *>(x), v);
+}
+
 // Words below 2^52 to doubles and back, exactly: 2^52 + x has x as its
 // mantissa bits.
 inline __m256d to_double(__m256i x) {
@@ -157,6 +170,14 @@ inline __m256d product_near_zero(__m256d q, __m256d b, __m256d p, __m256d q_over
     return _mm256_add_pd(_mm256_fnmadd_pd(e, p, hi), lo);
 }
 
+// Each kind of rows below updates a vector in two halves, first_half and
+// second_half, so that a pass can run them apart (pipelined_pass); a whole
+// update is the one after the other.
+template <class Rows>
+void update(const Rows &rows, std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0) {
+    rows.second_half(r, rows.first_half(r, b1, b0));
+}
+
 // r - q1 b1 - q0 b0 mod p in [0, p) (Terms = 2), or r - q1 b1 (Terms = 1).
 template <int Terms> struct DoubleRows {
     __m256d q1, q0, p, p_inverse, q1_over_p, q0_over_p;
@@ -166,15 +187,33 @@ template <int Terms> struct DoubleRows {
           p(_mm256_set1_pd(static_cast<double>(p_in))),
           p_inverse(_mm256_set1_pd(1.0 / static_cast<double>(p_in))),
           q1_over_p(_mm256_mul_pd(q1, p_inverse)), q0_over_p(_mm256_mul_pd(q0, p_inverse)) {}
-    __m256i update(__m256i r, __m256i b1, __m256i b0) const {
-        __m256d v = _mm256_sub_pd(to_double(r), product_near_zero(q1, to_double(b1), p, q1_over_p));
+    // The products' terms, and r less them, reduced: halves of an update
+    // for the pipelined pass (words_pass).
+    __m256d first_half(const std::uint64_t *, const std::uint64_t *b1,
+                       const std::uint64_t *b0) const {
+        __m256d t = product_near_zero(q1, to_double(load(b1)), p, q1_over_p);
         if (Terms == 2)
-            v = _mm256_sub_pd(v, product_near_zero(q0, to_double(b0), p, q0_over_p));
-        const __m256d e = round_product(v, p_inverse);
-        const __m256d w = _mm256_fnmadd_pd(e, p, v);
-        const __m256d below = _mm256_cmp_pd(w, _mm256_setzero_pd(), _CMP_LT_OQ);
-        return to_word(_mm256_add_pd(w, _mm256_and_pd(below, p)));
+            t = _mm256_add_pd(t, product_near_zero(q0, to_double(load(b0)), p, q0_over_p));
+        return t;
     }
+    void second_half(std::uint64_t *r, __m256d t) const {
+        const __m256d v = _mm256_sub_pd(to_double(load(r)), t);
+        const __m256d w = _mm256_fnmadd_pd(round_product(v, p_inverse), p, v);
+        const __m256d below = _mm256_cmp_pd(w, _mm256_setzero_pd(), _CMP_LT_OQ);
+        store(r, to_word(_mm256_add_pd(w, _mm256_and_pd(below, p))));
+    }
+};
+
+// A step of the inverse before every second vector of a pass: with one every
+// fourth, euklid took 2 to 3% longer at 60 and 63 bits on a Zen 3, and as
+// long at 31 and 50.
+constexpr std::size_t residues_per_step = 8;
+
+// An update in two halves, for the pipelined pass below: the first takes r
+// less the products' low parts (q b - hi), and the sum of their high parts
+// each less its multiple of p; the second takes their difference, reduced.
+struct HalfDone {
+    __m256d rest, high;
 };
 
 // The same on rows kept as balanced doubles through euklid
@@ -182,8 +221,10 @@ template <int Terms> struct DoubleRows {
 // magnitude at most (p + 1) / 2 <= 2^51, so |q b / p| <= 2^50 and the
 // product's term q b - e p has magnitude below 0.75p; r less two of them is
 // below 2p + 1 < 2^53, and taking away the nearest multiple of p leaves
-// (p + 1) / 2 at most again. With no conversions and no correction into
-// [0, p), an update is two thirds of the instructions of the one above.
+// (p + 1) / 2 at most again. Every partial sum is an integer below 2^53, so
+// the order of the additions changes nothing. With no conversions and no
+// correction into [0, p), an update is two thirds of the instructions of
+// the one above.
 template <int Terms> struct BalancedRows {
     __m256d q1, q0, p, p_inverse, q1_over_p, q0_over_p;
     BalancedRows(std::uint64_t q1_in, std::uint64_t q0_in, std::uint64_t p_in)
@@ -192,25 +233,64 @@ template <int Terms> struct BalancedRows {
           p(_mm256_set1_pd(static_cast<double>(p_in))),
           p_inverse(_mm256_set1_pd(1.0 / static_cast<double>(p_in))),
           q1_over_p(_mm256_mul_pd(q1, p_inverse)), q0_over_p(_mm256_mul_pd(q0, p_inverse)) {}
-    __m256d update(__m256d r, __m256d b1, __m256d b0) const {
-        __m256d v = _mm256_sub_pd(r, product_near_zero(q1, b1, p, q1_over_p));
-        if (Terms == 2)
-            v = _mm256_sub_pd(v, product_near_zero(q0, b0, p, q0_over_p));
-        return _mm256_fnmadd_pd(round_product(v, p_inverse), p, v);
+
+    HalfDone first_half(const std::uint64_t *r, const std::uint64_t *b1,
+                        const std::uint64_t *b0) const {
+        const __m256d x1 = load_doubles(b1);
+        const __m256d hi1 = _mm256_mul_pd(q1, x1);
+        HalfDone h{_mm256_sub_pd(load_doubles(r), _mm256_fmsub_pd(q1, x1, hi1)),
+                   _mm256_fnmadd_pd(round_product(x1, q1_over_p), p, hi1)};
+        if (Terms == 2) {
+            const __m256d x0 = load_doubles(b0);
+            const __m256d hi0 = _mm256_mul_pd(q0, x0);
+            h.rest = _mm256_sub_pd(h.rest, _mm256_fmsub_pd(q0, x0, hi0));
+            h.high = _mm256_add_pd(h.high, _mm256_fnmadd_pd(round_product(x0, q0_over_p), p, hi0));
+        }
+        return h;
+    }
+    void second_half(std::uint64_t *r, const HalfDone &h) const {
+        const __m256d v = _mm256_sub_pd(h.rest, h.high);
+        store_doubles(r, _mm256_fnmadd_pd(round_product(v, p_inverse), p, v));
     }
 };
 
-inline __m256i load(const std::uint64_t *x) {
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(x));
+// A pass of rows' updates over the whole vectors of a row of n, with steps
+// of inverse as groups_with_steps takes them; returns where they end. Each
+// vector's first half goes before the second half of the vector two back:
+// one update after another, each a chain of some 30 cycles, left too few
+// independent instructions in the processor's window, and this order made
+// the rows on doubles 10% faster on a Zen 3 (with steps, as in euklid; one
+// back, less; two vectors a stage at a time, as much but for their
+// registers spilled). The first half of a vector reads nothing the second
+// halves before it write.
+template <class Rows>
+std::size_t pipelined_pass(const Rows &rows, std::uint64_t *r, const std::uint64_t *b1,
+                          const std::uint64_t *b0, std::size_t n, InverseSteps *inverse) {
+    if (n < 8) {
+        std::size_t i = 0;
+        for (; i + 4 <= n; i += 4)
+            update(rows, r + i, b1 + i, b0 + i);
+        return i;
+    }
+    auto older = rows.first_half(r, b1, b0), newer = rows.first_half(r + 4, b1 + 4, b0 + 4);
+    // The vectors at i + 8 and i + 12 begin, those at i and i + 4 end.
+    const auto eight = [&](std::size_t i) {
+        const auto next = rows.first_half(r + i + 8, b1 + i + 8, b0 + i + 8);
+        rows.second_half(r + i, older);
+        const auto after = rows.first_half(r + i + 12, b1 + i + 12, b0 + i + 12);
+        rows.second_half(r + i + 4, newer);
+        older = next;
+        newer = after;
+    };
+    std::size_t end = 8 + groups_with_steps<8, residues_per_step>(n - 8, inverse, eight);
+    rows.second_half(r + end - 8, older);
+    rows.second_half(r + end - 4, newer);
+    if (end + 4 <= n) {
+        update(rows, r + end, b1 + end, b0 + end);
+        end += 4;
+    }
+    return end;
 }
-inline void store(std::uint64_t *x, __m256i v) {
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(x), v);
-}
-
-// A step of the inverse before every second vector of a pass: with one every
-// fourth, euklid took 2 to 3% longer at 60 and 63 bits on a Zen 3, and as
-// long at 31 and 50.
-constexpr std::size_t residues_per_step = 8;
 
 template <class Mul>
 void submul_rows(std::uint64_t *r, const std::uint64_t *b, std::size_t n, std::uint64_t q,
@@ -222,22 +302,21 @@ void submul_rows(std::uint64_t *r, const std::uint64_t *b, std::size_t n, std::u
     scalar_kernel.submul(r + i, b + i, n - i, q, qs, p);
 }
 
-template <class Mul>
-void submul2_rows(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0, std::size_t n,
-                  std::uint64_t q1, std::uint64_t q1s, std::uint64_t q0, std::uint64_t q0s,
-                  std::uint64_t p, InverseSteps *inverse) {
-    const __m256i vq1 = broadcast(q1), vq1s = Mul::multiplier(q1s);
-    const __m256i vq0 = broadcast(q0), vq0s = Mul::multiplier(q0s);
-    const __m256i vp = broadcast(p);
-    const auto four = [&](std::size_t i) {
-        const __m256i t = _mm256_add_epi64(Mul::mul(load(b1 + i), vq1, vq1s, vp),
-                                           Mul::mul(load(b0 + i), vq0, vq0s, vp));
-        using V = typename Mul::values;
-        store(r + i, V::sub_mod(load(r + i), V::reduce_once(t, vp), vp));
-    };
-    const std::size_t i = groups_with_steps<4, residues_per_step>(n, inverse, four);
-    scalar_kernel.submul2(r + i, b1 + i, b0 + i, n - i, q1, q1s, q0, q0s, p, inverse);
-}
+// r - q1 b1 - q0 b0 by two of Mul's products, each reduced on its own.
+template <class Mul> struct ShoupRows {
+    using V = typename Mul::values;
+    __m256i q1, q1s, q0, q0s, p;
+    ShoupRows(std::uint64_t q1_in, std::uint64_t q1s_in, std::uint64_t q0_in,
+              std::uint64_t q0s_in, std::uint64_t p_in)
+        : q1(broadcast(q1_in)), q1s(Mul::multiplier(q1s_in)), q0(broadcast(q0_in)),
+          q0s(Mul::multiplier(q0s_in)), p(broadcast(p_in)) {}
+    __m256i first_half(const std::uint64_t *, const std::uint64_t *b1,
+                       const std::uint64_t *b0) const {
+        return V::reduce_once(
+            _mm256_add_epi64(Mul::mul(load(b1), q1, q1s, p), Mul::mul(load(b0), q0, q0s, p)), p);
+    }
+    void second_half(std::uint64_t *r, __m256i t) const { store(r, V::sub_mod(load(r), t, p)); }
+};
 
 // Below 2^31, r - q1 b1 - q0 b0 with one product by p: each of Shoup's
 // q b - e p lies in [0, 2p), so their sum, q1 b1 + q0 b0 - (e1 + e0) p, lies
@@ -250,13 +329,19 @@ struct TwoProducts31 {
                   std::uint64_t q0s_in, std::uint64_t p_in)
         : q1(broadcast(q1_in)), q1s(broadcast(q1s_in >> 32)), q0(broadcast(q0_in)),
           q0s(broadcast(q0s_in >> 32)), p(broadcast(p_in)), two_p(broadcast(2 * p_in)) {}
-    __m256i update(__m256i r, __m256i b1, __m256i b0) const {
+    // q1 b1 + q0 b0 mod p, and r less it: halves of an update (words_pass).
+    __m256i first_half(const std::uint64_t *, const std::uint64_t *b1_in,
+                       const std::uint64_t *b0_in) const {
+        const __m256i b1 = load(b1_in), b0 = load(b0_in);
         const __m256i e = _mm256_add_epi64(_mm256_srli_epi64(_mm256_mul_epu32(q1s, b1), 32),
                                            _mm256_srli_epi64(_mm256_mul_epu32(q0s, b0), 32));
         const __m256i t =
             _mm256_sub_epi64(_mm256_add_epi64(_mm256_mul_epu32(q1, b1), _mm256_mul_epu32(q0, b0)),
                              _mm256_mul_epu32(e, p));
-        return Values32::sub_mod(r, Values32::reduce_once(Values64::below_2p(t, two_p), p), p);
+        return Values32::reduce_once(Values64::below_2p(t, two_p), p);
+    }
+    void second_half(std::uint64_t *r, __m256i t) const {
+        store(r, Values32::sub_mod(load(r), t, p));
     }
 };
 
@@ -271,7 +356,9 @@ struct TwoProducts62 {
                   std::uint64_t q0s_in, std::uint64_t p_in)
         : q1(broadcast(q1_in)), q1s(broadcast(q1s_in)), q0(broadcast(q0_in)),
           q0s(broadcast(q0s_in)), p(broadcast(p_in)), two_p(broadcast(2 * p_in)) {}
-    __m256i update(__m256i r, __m256i b1, __m256i b0) const {
+    __m256i first_half(const std::uint64_t *, const std::uint64_t *b1_in,
+                       const std::uint64_t *b0_in) const {
+        const __m256i b1 = load(b1_in), b0 = load(b0_in);
         const __m256i e = _mm256_add_epi64(mulhi(q1s, b1), mulhi(q0s, b0));
         const __m256i b1_hi = _mm256_srli_epi64(b1, 32), b0_hi = _mm256_srli_epi64(b0, 32);
         const __m256i q1_hi = _mm256_srli_epi64(q1, 32), q0_hi = _mm256_srli_epi64(q0, 32);
@@ -285,20 +372,20 @@ struct TwoProducts62 {
                 _mm256_add_epi64(_mm256_mul_epu32(q0, b0_hi), _mm256_mul_epu32(q0_hi, b0))),
             _mm256_add_epi64(_mm256_mul_epu32(e, p_hi), _mm256_mul_epu32(e_hi, p)));
         const __m256i t = _mm256_add_epi64(low, _mm256_slli_epi64(cross, 32));
-        return Values64::sub_mod(r, Values64::reduce_once(Values64::below_2p(t, two_p), p), p);
+        return Values64::reduce_once(Values64::below_2p(t, two_p), p);
+    }
+    void second_half(std::uint64_t *r, __m256i t) const {
+        store(r, Values64::sub_mod(load(r), t, p));
     }
 };
 
-// A pass of submul2 by rows.update on words, four residues at once; the
-// last, fewer than a vector, go to the portable kernel.
+// A pass of submul2 on words by rows, four residues at once; the last, fewer
+// than a vector, go to the portable kernel.
 template <class Rows>
 void submul2_by(const Rows &rows, std::uint64_t *r, const std::uint64_t *b1,
                 const std::uint64_t *b0, std::size_t n, std::uint64_t q1, std::uint64_t q1s,
                 std::uint64_t q0, std::uint64_t q0s, std::uint64_t p, InverseSteps *inverse) {
-    const auto four = [&](std::size_t i) {
-        store(r + i, rows.update(load(r + i), load(b1 + i), load(b0 + i)));
-    };
-    const std::size_t i = groups_with_steps<4, residues_per_step>(n, inverse, four);
+    const std::size_t i = pipelined_pass(rows, r, b1, b0, n, inverse);
     scalar_kernel.submul2(r + i, b1 + i, b0 + i, n - i, q1, q1s, q0, q0s, p, inverse);
 }
 
@@ -308,41 +395,32 @@ void submul_doubles(std::uint64_t *r, const std::uint64_t *b, std::size_t n, std
     const DoubleRows<1> rows(q, 0, p);
     std::size_t i = 0;
     for (; i + 4 <= n; i += 4)
-        store(r + i, rows.update(load(r + i), load(b + i), load(b + i)));
+        update(rows, r + i, b + i, b + i);
     scalar_kernel.submul(r + i, b + i, n - i, q, qs, p);
 }
 
-// The same on rows of balanced doubles. The last residues of a row, fewer
+// The same on rows of balanced doubles; the last residues of a row, fewer
 // than a vector, go through a vector of their own (tail_as_group).
-inline __m256d load_doubles(const std::uint64_t *x) {
-    return _mm256_loadu_pd(reinterpret_cast<const double *>(x));
-}
-inline void store_doubles(std::uint64_t *x, __m256d v) {
-    _mm256_storeu_pd(reinterpret_cast<double *>(x), v);
-}
 
 void submul_balanced(std::uint64_t *r, const std::uint64_t *b, std::size_t n, std::uint64_t q,
                      std::uint64_t, std::uint64_t p) {
     const BalancedRows<1> rows(q, 0, p);
-    std::size_t i = 0;
-    const auto four = [&](std::uint64_t *rf, const std::uint64_t *bf, const std::uint64_t *) {
-        store_doubles(rf, rows.update(load_doubles(rf), load_doubles(bf), _mm256_setzero_pd()));
-    };
-    for (; i + 4 <= n; i += 4)
-        four(r + i, b + i, nullptr);
-    tail_as_group<4>(r + i, b + i, b + i, n - i, four);
+    const std::size_t i = pipelined_pass(rows, r, b, b, n, nullptr);
+    tail_as_group<4>(r + i, b + i, b + i, n - i,
+                     [&](std::uint64_t *rf, const std::uint64_t *bf, const std::uint64_t *) {
+                         update(rows, rf, bf, bf);
+                     });
 }
 
 void submul2_balanced(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0,
                       std::size_t n, std::uint64_t q1, std::uint64_t, std::uint64_t q0,
                       std::uint64_t, std::uint64_t p, InverseSteps *inverse) {
     const BalancedRows<2> rows(q1, q0, p);
-    const auto four = [&](std::uint64_t *rf, const std::uint64_t *b1f, const std::uint64_t *b0f) {
-        store_doubles(rf, rows.update(load_doubles(rf), load_doubles(b1f), load_doubles(b0f)));
-    };
-    const std::size_t i = groups_with_steps<4, residues_per_step>(
-        n, inverse, [&](std::size_t j) { four(r + j, b1 + j, b0 + j); });
-    tail_as_group<4>(r + i, b1 + i, b0 + i, n - i, four);
+    const std::size_t i = pipelined_pass(rows, r, b1, b0, n, inverse);
+    tail_as_group<4>(r + i, b1 + i, b0 + i, n - i,
+                     [&](std::uint64_t *rf, const std::uint64_t *b1f, const std::uint64_t *b0f) {
+                         update(rows, rf, b1f, b0f);
+                     });
 }
 
 constexpr std::uint64_t doubles_from = std::uint64_t{1} << 32;
@@ -372,13 +450,15 @@ void submul2(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0,
     if (p >> 31 == 0)
         submul2_by(TwoProducts31(q1, q1s, q0, q0s, p), r, b1, b0, n, q1, q1s, q0, q0s, p, inverse);
     else if (p >> 32 == 0)
-        submul2_rows<Product32<Values64>>(r, b1, b0, n, q1, q1s, q0, q0s, p, inverse);
+        submul2_by(ShoupRows<Product32<Values64>>(q1, q1s, q0, q0s, p), r, b1, b0, n, q1, q1s, q0,
+                   q0s, p, inverse);
     else if (p < doubles_below)
         submul2_by(DoubleRows<2>(q1, q0, p), r, b1, b0, n, q1, q1s, q0, q0s, p, inverse);
     else if (p < one_product_by_p_below)
         submul2_by(TwoProducts62(q1, q1s, q0, q0s, p), r, b1, b0, n, q1, q1s, q0, q0s, p, inverse);
     else
-        submul2_rows<Product64<Values64>>(r, b1, b0, n, q1, q1s, q0, q0s, p, inverse);
+        submul2_by(ShoupRows<Product64<Values64>>(q1, q1s, q0, q0s, p), r, b1, b0, n, q1, q1s, q0,
+                   q0s, p, inverse);
 }
 
 } // namespace
