@@ -2,7 +2,8 @@
 // AVX-512. Below 2^32 each product is one of vpmuludq's 32 x 32-bit ones;
 // below 2^50 the products are exact on doubles, with FMA; above, 64-bit
 // products are built from three or four 32-bit ones. Below 2^31 and from
-// 2^50 to 2^62 the two products of a pass share one product by p. Inside
+// 2^50 to 2^62 the two products of a pass share one product by p. A pass
+// takes each vector's update in two halves, pipelined (pipelined_pass). Inside
 // euklid, from 2^32 to 2^52, the rows stay doubles throughout
 // (balanced_rows). Compiled with -mavx2 -mfma and run only where the
 // processor reports both; the last residues of a row of words, fewer than a
@@ -187,8 +188,7 @@ template <int Terms> struct DoubleRows {
           p(_mm256_set1_pd(static_cast<double>(p_in))),
           p_inverse(_mm256_set1_pd(1.0 / static_cast<double>(p_in))),
           q1_over_p(_mm256_mul_pd(q1, p_inverse)), q0_over_p(_mm256_mul_pd(q0, p_inverse)) {}
-    // The products' terms, and r less them, reduced: halves of an update
-    // for the pipelined pass (words_pass).
+    // The sum of the products' terms, and r less it, reduced.
     __m256d first_half(const std::uint64_t *, const std::uint64_t *b1,
                        const std::uint64_t *b0) const {
         __m256d t = product_near_zero(q1, to_double(load(b1)), p, q1_over_p);
@@ -259,13 +259,14 @@ template <int Terms> struct BalancedRows {
 // vector's first half goes before the second half of the vector two back:
 // one update after another, each a chain of some 30 cycles, left too few
 // independent instructions in the processor's window, and this order made
-// the rows on doubles 10% faster on a Zen 3 (with steps, as in euklid; one
-// back, less; two vectors a stage at a time, as much but for their
-// registers spilled). The first half of a vector reads nothing the second
-// halves before it write.
+// the rows on doubles 11% faster on a Zen 3 (taking steps, as in euklid),
+// and euklid up to 13% at 31 and 9% at 50 bits, level to 3% at 60 and 63.
+// The vector one back gained about half as much, and two vectors a stage at
+// a time spilled registers. The first half of a vector reads nothing the
+// second halves before it write.
 template <class Rows>
 std::size_t pipelined_pass(const Rows &rows, std::uint64_t *r, const std::uint64_t *b1,
-                          const std::uint64_t *b0, std::size_t n, InverseSteps *inverse) {
+                           const std::uint64_t *b0, std::size_t n, InverseSteps *inverse) {
     if (n < 8) {
         std::size_t i = 0;
         for (; i + 4 <= n; i += 4)
@@ -306,8 +307,8 @@ void submul_rows(std::uint64_t *r, const std::uint64_t *b, std::size_t n, std::u
 template <class Mul> struct ShoupRows {
     using V = typename Mul::values;
     __m256i q1, q1s, q0, q0s, p;
-    ShoupRows(std::uint64_t q1_in, std::uint64_t q1s_in, std::uint64_t q0_in,
-              std::uint64_t q0s_in, std::uint64_t p_in)
+    ShoupRows(std::uint64_t q1_in, std::uint64_t q1s_in, std::uint64_t q0_in, std::uint64_t q0s_in,
+              std::uint64_t p_in)
         : q1(broadcast(q1_in)), q1s(Mul::multiplier(q1s_in)), q0(broadcast(q0_in)),
           q0s(Mul::multiplier(q0s_in)), p(broadcast(p_in)) {}
     __m256i first_half(const std::uint64_t *, const std::uint64_t *b1,
@@ -329,7 +330,7 @@ struct TwoProducts31 {
                   std::uint64_t q0s_in, std::uint64_t p_in)
         : q1(broadcast(q1_in)), q1s(broadcast(q1s_in >> 32)), q0(broadcast(q0_in)),
           q0s(broadcast(q0s_in >> 32)), p(broadcast(p_in)), two_p(broadcast(2 * p_in)) {}
-    // q1 b1 + q0 b0 mod p, and r less it: halves of an update (words_pass).
+    // q1 b1 + q0 b0 mod p, and r less it.
     __m256i first_half(const std::uint64_t *, const std::uint64_t *b1_in,
                        const std::uint64_t *b0_in) const {
         const __m256i b1 = load(b1_in), b0 = load(b0_in);
