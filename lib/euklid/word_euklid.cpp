@@ -40,8 +40,11 @@ void run_part(const void *job, unsigned part, unsigned parts) {
 void run_rows(const RowJob &job, Team *team) {
     if (team != nullptr && job.n >= team->split_from() && team->size() > 1)
         team->run(run_part, &job);
+    else if (job.b0 == nullptr) // one part: no division into shares to wait on
+        job.submul(job.r, job.b1, job.n, job.q1, job.q1s, job.p);
     else
-        run_part(&job, 0, 1);
+        job.submul2(job.r, job.b1, job.b0, job.n, job.q1, job.q1s, job.q0, job.q0s, job.p,
+                    job.inverse);
 }
 
 // The inverse of the next divisor's leading coefficient, when the division

@@ -34,8 +34,11 @@ inline double double_of(std::uint64_t w) {
 // A residue v < p as the integer of least magnitude congruent to it, a
 // double: the balanced form's value, and the vector kernels' multipliers in
 // it. Always inlined, as tail_as_group below, for those kernels.
+// Without a branch: on random residues one would be mispredicted half the
+// time, at the start of every row.
 __attribute__((always_inline)) inline double balanced_double(std::uint64_t v, std::uint64_t p) {
-    return v > p / 2 ? -static_cast<double>(p - v) : static_cast<double>(v);
+    const std::uint64_t down = v > p / 2 ? p : 0;
+    return static_cast<double>(static_cast<std::int64_t>(v) - static_cast<std::int64_t>(down));
 }
 
 // A residue v < p as the form holds it, and back.
