@@ -209,13 +209,6 @@ template <int Terms> struct DoubleRows {
 // long at 31 and 50.
 constexpr std::size_t residues_per_step = 8;
 
-// An update in two halves, for the pipelined pass below: the first takes r
-// less the products' low parts (q b - hi), and the sum of their high parts
-// each less its multiple of p; the second takes their difference, reduced.
-struct HalfDone {
-    __m256d rest, high;
-};
-
 // The same on rows kept as balanced doubles through euklid
 // (word/row_form.h), for p < 2^52: every value, and the multipliers, of
 // magnitude at most (p + 1) / 2 <= 2^51, so |q b / p| <= 2^50 and the
@@ -234,23 +227,39 @@ template <int Terms> struct BalancedRows {
           p_inverse(_mm256_set1_pd(1.0 / static_cast<double>(p_in))),
           q1_over_p(_mm256_mul_pd(q1, p_inverse)), q0_over_p(_mm256_mul_pd(q0, p_inverse)) {}
 
-    HalfDone first_half(const std::uint64_t *r, const std::uint64_t *b1,
-                        const std::uint64_t *b0) const {
-        const __m256d x1 = load_doubles(b1);
+    // The halves of an update: r less the products' low parts (q b - hi)
+    // and their high parts, each less its multiple of p; then that reduced.
+    // (Split where two values pass from one half to the other, the pass
+    // spilled one of them in its loop, 7% slower.)
+    __m256d first_half(__m256d r, __m256d x1, __m256d x0) const {
         const __m256d hi1 = _mm256_mul_pd(q1, x1);
-        HalfDone h{_mm256_sub_pd(load_doubles(r), _mm256_fmsub_pd(q1, x1, hi1)),
-                   _mm256_fnmadd_pd(round_product(x1, q1_over_p), p, hi1)};
+        __m256d rest = _mm256_sub_pd(r, _mm256_fmsub_pd(q1, x1, hi1));
+        __m256d high = _mm256_fnmadd_pd(round_product(x1, q1_over_p), p, hi1);
         if (Terms == 2) {
-            const __m256d x0 = load_doubles(b0);
             const __m256d hi0 = _mm256_mul_pd(q0, x0);
-            h.rest = _mm256_sub_pd(h.rest, _mm256_fmsub_pd(q0, x0, hi0));
-            h.high = _mm256_add_pd(h.high, _mm256_fnmadd_pd(round_product(x0, q0_over_p), p, hi0));
+            rest = _mm256_sub_pd(rest, _mm256_fmsub_pd(q0, x0, hi0));
+            high = _mm256_add_pd(high, _mm256_fnmadd_pd(round_product(x0, q0_over_p), p, hi0));
         }
-        return h;
+        return _mm256_sub_pd(rest, high);
     }
-    void second_half(std::uint64_t *r, const HalfDone &h) const {
-        const __m256d v = _mm256_sub_pd(h.rest, h.high);
-        store_doubles(r, _mm256_fnmadd_pd(round_product(v, p_inverse), p, v));
+    __m256d second_half(__m256d v) const {
+        return _mm256_fnmadd_pd(round_product(v, p_inverse), p, v);
+    }
+    // On vectors in memory, for pipelined_pass.
+    __m256d first_half(const std::uint64_t *r, const std::uint64_t *b1,
+                       const std::uint64_t *b0) const {
+        return first_half(load_doubles(r), load_doubles(b1),
+                          Terms == 2 ? load_doubles(b0) : _mm256_setzero_pd());
+    }
+    void second_half(std::uint64_t *r, __m256d v) const { store_doubles(r, second_half(v)); }
+    // On one residue, in every lane.
+    void update_one(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0) const {
+        const auto one = [](const std::uint64_t *x) {
+            return _mm256_broadcast_sd(reinterpret_cast<const double *>(x));
+        };
+        const __m256d v =
+            second_half(first_half(one(r), one(b1), Terms == 2 ? one(b0) : _mm256_setzero_pd()));
+        _mm_store_sd(reinterpret_cast<double *>(r), _mm256_castpd256_pd128(v));
     }
 };
 
@@ -259,11 +268,11 @@ template <int Terms> struct BalancedRows {
 // vector's first half goes before the second half of the vector two back:
 // one update after another, each a chain of some 30 cycles, left too few
 // independent instructions in the processor's window, and this order made
-// the rows on doubles 11% faster on a Zen 3 (taking steps, as in euklid),
-// and euklid up to 13% at 31 and 9% at 50 bits, level to 3% at 60 and 63.
-// The vector one back gained about half as much, and two vectors a stage at
-// a time spilled registers. The first half of a vector reads nothing the
-// second halves before it write.
+// euklid on a Zen 3 up to 13% faster at 31 bits and 7 to 10% from 2^32 to
+// 2^52 (with the first residues of balanced rows below), level to 3% at 60
+// and 63. The vector one back gained about half as much, and two vectors a
+// stage at a time spilled registers. The first half of a vector reads
+// nothing the second halves before it write.
 template <class Rows>
 std::size_t pipelined_pass(const Rows &rows, std::uint64_t *r, const std::uint64_t *b1,
                            const std::uint64_t *b0, std::size_t n, InverseSteps *inverse) {
@@ -400,28 +409,29 @@ void submul_doubles(std::uint64_t *r, const std::uint64_t *b, std::size_t n, std
     scalar_kernel.submul(r + i, b + i, n - i, q, qs, p);
 }
 
-// The same on rows of balanced doubles; the last residues of a row, fewer
-// than a vector, go through a vector of their own (tail_as_group).
+// The same on rows of balanced doubles. The first residues of a row, fewer
+// than a vector, go one at a time, and whole vectors from there to the
+// row's end, where the next quotient reads its coefficients as soon as they
+// are stored; the last residues copied into a vector of their own and back
+// made it wait longer.
+template <class Rows>
+void balanced_pass(const Rows &rows, std::uint64_t *r, const std::uint64_t *b1,
+                   const std::uint64_t *b0, std::size_t n, InverseSteps *inverse) {
+    const std::size_t k = n % 4;
+    for (std::size_t i = 0; i < k; ++i)
+        rows.update_one(r + i, b1 + i, b0 + i);
+    pipelined_pass(rows, r + k, b1 + k, b0 + k, n - k, inverse);
+}
 
 void submul_balanced(std::uint64_t *r, const std::uint64_t *b, std::size_t n, std::uint64_t q,
                      std::uint64_t, std::uint64_t p) {
-    const BalancedRows<1> rows(q, 0, p);
-    const std::size_t i = pipelined_pass(rows, r, b, b, n, nullptr);
-    tail_as_group<4>(r + i, b + i, b + i, n - i,
-                     [&](std::uint64_t *rf, const std::uint64_t *bf, const std::uint64_t *) {
-                         update(rows, rf, bf, bf);
-                     });
+    balanced_pass(BalancedRows<1>(q, 0, p), r, b, b, n, nullptr);
 }
 
 void submul2_balanced(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0,
                       std::size_t n, std::uint64_t q1, std::uint64_t, std::uint64_t q0,
                       std::uint64_t, std::uint64_t p, InverseSteps *inverse) {
-    const BalancedRows<2> rows(q1, q0, p);
-    const std::size_t i = pipelined_pass(rows, r, b1, b0, n, inverse);
-    tail_as_group<4>(r + i, b1 + i, b0 + i, n - i,
-                     [&](std::uint64_t *rf, const std::uint64_t *b1f, const std::uint64_t *b0f) {
-                         update(rows, rf, b1f, b0f);
-                     });
+    balanced_pass(BalancedRows<2>(q1, q0, p), r, b1, b0, n, inverse);
 }
 
 constexpr std::uint64_t doubles_from = std::uint64_t{1} << 32;
