@@ -229,8 +229,9 @@ template <int Terms> struct BalancedRows {
 
     // The halves of an update: r less the products' low parts (q b - hi)
     // and their high parts, each less its multiple of p; then that reduced.
-    // (Split where two values pass from one half to the other, the pass
-    // spilled one of them in its loop, 7% slower.)
+    // (Split where two values pass from one half to the other, the pass's
+    // loop kept one of them on the stack: euklid 4% slower at n = 1000 and
+    // 11% at 5000.)
     __m256d first_half(__m256d r, __m256d x1, __m256d x0) const {
         const __m256d hi1 = _mm256_mul_pd(q1, x1);
         __m256d rest = _mm256_sub_pd(r, _mm256_fmsub_pd(q1, x1, hi1));
