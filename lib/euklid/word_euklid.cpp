@@ -24,27 +24,30 @@ struct RowJob {
     InverseSteps *inverse;
 };
 
-void run_part(const void *job, unsigned part, unsigned parts) {
-    const RowJob &j = *static_cast<const RowJob *>(job);
-    const std::size_t share = (j.n + parts - 1) / parts, chunk = (share + 7) / 8 * 8;
-    const std::size_t begin = std::min(j.n, chunk * part), end = std::min(j.n, begin + chunk);
-    if (begin == end)
-        return;
+// Residues begin .. end of the job's rows, with the steps of its inverse or
+// none.
+void run_range(const RowJob &j, std::size_t begin, std::size_t end, InverseSteps *inverse) {
     if (j.b0 == nullptr)
         j.submul(j.r + begin, j.b1 + begin, end - begin, j.q1, j.q1s, j.p);
     else
         j.submul2(j.r + begin, j.b1 + begin, j.b0 + begin, end - begin, j.q1, j.q1s, j.q0, j.q0s,
-                  j.p, part == 0 ? j.inverse : nullptr);
+                  j.p, inverse);
 }
 
+void run_part(const void *job, unsigned part, unsigned parts) {
+    const RowJob &j = *static_cast<const RowJob *>(job);
+    const std::size_t share = (j.n + parts - 1) / parts, chunk = (share + 7) / 8 * 8;
+    const std::size_t begin = std::min(j.n, chunk * part), end = std::min(j.n, begin + chunk);
+    if (begin != end)
+        run_range(j, begin, end, part == 0 ? j.inverse : nullptr);
+}
+
+// One part runs the whole range itself: no division into shares to wait on.
 void run_rows(const RowJob &job, Team *team) {
     if (team != nullptr && job.n >= team->split_from() && team->size() > 1)
         team->run(run_part, &job);
-    else if (job.b0 == nullptr) // one part: no division into shares to wait on
-        job.submul(job.r, job.b1, job.n, job.q1, job.q1s, job.p);
     else
-        job.submul2(job.r, job.b1, job.b0, job.n, job.q1, job.q1s, job.q0, job.q0s, job.p,
-                    job.inverse);
+        run_range(job, 0, job.n, job.inverse);
 }
 
 // The inverse of the next divisor's leading coefficient, when the division
