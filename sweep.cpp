@@ -2,7 +2,7 @@
 // sizes MEZ1, MEZ1 + KROK, ... up to MEZ2, OPAK times each, and prints the
 // table that mereni writes; optionally plots it. With --compare it times all
 // three computations that polygcd compares.
-#include "kernels/kernel.h"
+#include "kernels/word/kernel.h"
 #include "process/cli.h"
 #include "process/failure.h"
 #include "process/progress.h"

@@ -5,7 +5,7 @@
 // the first-level cache.
 #include "compare.h"
 #include "euklid/euklid.h"
-#include "kernels/kernel.h"
+#include "kernels/word/kernel.h"
 #include "word/inverse_steps.h"
 #include "word/wordmod.h"
 #include "word_pairs.h"
@@ -116,7 +116,7 @@ void WordEuklidCeiling(benchmark::State &state) {
     for (auto _ : state) {
         WordPoly x;
         const double t0 = thread_seconds();
-        try_euklid(x, c.a, c.b, word_modulus(c.p), *c.kernel);
+        try_euklid(x, c.a, c.b, word_modulus(c.p, *c.kernel));
         const double t = thread_seconds() - t0;
         total += t;
         state.SetIterationTime(t);
@@ -146,7 +146,7 @@ void DivisionFixedCost(benchmark::State &state) {
     for (auto _ : state) {
         WordPoly x;
         const double t0 = thread_seconds();
-        try_euklid(x, a, b, word_modulus(p), rowless_kernel, count);
+        try_euklid(x, a, b, word_modulus(p, rowless_kernel), count);
         seconds += thread_seconds() - t0;
         benchmark::DoNotOptimize(x.data());
     }
@@ -218,10 +218,10 @@ void HiddenInverse(benchmark::State &state) {
     stepless_base = &k;
     WordPoly x, y;
     compare(
-        state, "inside", [&] { try_euklid(x, c.a, c.b, word_modulus(c.p), k); }, "after",
-        [&] { try_euklid(y, c.a, c.b, word_modulus(c.p), stepless_kernel); });
+        state, "inside", [&] { try_euklid(x, c.a, c.b, word_modulus(c.p, k)); }, "after",
+        [&] { try_euklid(y, c.a, c.b, word_modulus(c.p, stepless_kernel)); });
     WordPoly expected;
-    try_euklid(expected, c.a, c.b, word_modulus(c.p), scalar_kernel);
+    try_euklid(expected, c.a, c.b, word_modulus(c.p, scalar_kernel));
     if (x != expected || y != expected)
         state.SkipWithError("a result differs from the scalar kernel's");
 }
@@ -242,7 +242,7 @@ void WordEuklidVsPlainGCD(benchmark::State &state) {
         SetCoeff(b1, static_cast<long>(i), static_cast<long>(c.b[i]));
     WordPoly x;
     compare(
-        state, "euklid", [&] { try_euklid(x, c.a, c.b, word_modulus(c.p), *c.kernel); }, "PlainGCD",
+        state, "euklid", [&] { try_euklid(x, c.a, c.b, word_modulus(c.p, *c.kernel)); }, "PlainGCD",
         [&] { PlainGCD(y, a1, b1); });
 }
 
@@ -261,7 +261,7 @@ void WordEuklidVsFlint(benchmark::State &state) {
         nmod_poly_set_coeff_ui(fb, static_cast<slong>(i), c.b[i]);
     WordPoly x;
     compare(
-        state, "euklid", [&] { try_euklid(x, c.a, c.b, word_modulus(c.p), *c.kernel); }, "flint",
+        state, "euklid", [&] { try_euklid(x, c.a, c.b, word_modulus(c.p, *c.kernel)); }, "flint",
         [&] { nmod_poly_gcd_euclidean(fy, fa, fb); });
     nmod_poly_clear(fa);
     nmod_poly_clear(fb);

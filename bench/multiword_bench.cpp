@@ -5,7 +5,7 @@
 // conversions at the edges, as polygcd's do.
 #include "compare.h"
 #include "euklid/multiword_euklid.h"
-#include "kernels/multiword_kernel.h"
+#include "kernels/multiword/kernel.h"
 
 #include <NTL/ZZ_pX.h>
 #include <benchmark/benchmark.h>
@@ -154,7 +154,7 @@ void MultiwordKernelVsPortable(benchmark::State &state) {
 // The AVX2 kernel against the ADX one on the same pair, alternating, modulo
 // the first prime above 3 2^(bits - 2), for widths on both sides of where
 // the one's limb count grows against the other's: the choice between them
-// by width (kernels/multiword_kernel.h).
+// by width (kernels/multiword/kernel.h).
 void MultiwordAvx2VsAdx(benchmark::State &state) {
     const long bits = state.range(0), n = 1000;
     const MultiwordKernel *avx2 = multiword_kernel(3), *adx = multiword_kernel(2);

@@ -4,7 +4,7 @@
 // count at reps = 0, over R n. The rows are in the form the kernel keeps
 // them in inside euklid for p.
 //   row_instructions KERNEL P N REPS
-#include "kernels/kernel.h"
+#include "kernels/word/kernel.h"
 #include "word/wordmod.h"
 
 #include <cstdint>

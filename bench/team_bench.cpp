@@ -3,7 +3,7 @@
 // time, for the point of a team is the wall. kernel:0 is the kernel euklid
 // takes for p here; kernel:1, where the processor runs it, the AVX2 kernel.
 #include "euklid/euklid.h"
-#include "kernels/kernel.h"
+#include "kernels/word/kernel.h"
 #include "process/team.h"
 #include "word_pairs.h"
 
@@ -42,9 +42,9 @@ void TeamRow(benchmark::State &state) {
     for (auto _ : state) {
         WordPoly x, y;
         const double t0 = wall_seconds();
-        try_euklid(x, a, b, word_modulus(p), k);
+        try_euklid(x, a, b, word_modulus(p, k));
         const double t1 = wall_seconds();
-        try_euklid(y, a, b, word_modulus(p), k, {}, &two);
+        try_euklid(y, a, b, word_modulus(p, k), {}, &two);
         const double t2 = wall_seconds();
         alone += t1 - t0;
         shared += t2 - t1;

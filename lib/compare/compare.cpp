@@ -17,8 +17,6 @@ namespace polygcd {
 
 namespace {
 
-constexpr const char *non_invertible = "ZZ_p: division by non-invertible element";
-
 // Both lines at once: try_euklid_into(e) on a thread of its own while
 // library() gives the first line here; then after_first_line() (this thread
 // may help euklid). Where the system cannot start the thread, euklid runs
@@ -57,18 +55,17 @@ void both_at_once(const WriteLine<Poly> &write, Library library, Euklid try_eukl
 
 } // namespace
 
-void compare(WordPoly a, WordPoly b, std::uint64_t p, unsigned threads,
+void compare(WordPoly a, WordPoly b, const ModulusPath &path, unsigned threads,
              const WriteLine<WordPoly> &write, const EuklidStep &step) {
-    const WordModulus by_p = word_modulus(p);
     if (threads <= 1) {
-        write(library_gcd(a, b, p));
-        write(euklid(std::move(a), std::move(b), by_p, step));
+        write(library_gcd(a, b, path));
+        write(euklid(std::move(a), std::move(b), path.word, step));
         return;
     }
     // The library takes its copies first; the words then go to euklid. The
     // team's workers start only when a row will be long enough to share.
     const bool rows_to_share = std::max(a.size(), b.size()) > Team::default_split_from;
-    LibraryPair pair = library_pair(a, b, p);
+    LibraryPair pair = library_pair(a, b, path);
     Team team(rows_to_share ? threads - 2 : 0);
     // The team lets its joined thread go however euklid ends.
     const auto euklid_with_team = [&](WordPoly &e) {
@@ -76,7 +73,7 @@ void compare(WordPoly a, WordPoly b, std::uint64_t p, unsigned threads,
             Team &team;
             ~Dismiss() { team.dismiss(); }
         } dismiss{team};
-        return try_euklid(e, std::move(a), std::move(b), by_p, kernel_for_modulus(p), step, &team);
+        return try_euklid(e, std::move(a), std::move(b), path.word, step, &team);
     };
     both_at_once<WordPoly>(
         write, [&] { return library_gcd(std::move(pair)); }, euklid_with_team,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "euklid/step.h"
+#include "modulus/path.h"
 #include "word/wordpoly.h"
 
 #include <NTL/ZZ_pX.h>
@@ -15,16 +16,16 @@ namespace polygcd {
 
 template <class Poly> using WriteLine = std::function<void(const Poly &result)>;
 
-// The two results of a and b, modulo p (2 <= p < 2^63, the library's current
-// modulus): first library_gcd, then euklid; step is euklid's. With more than
+// The two results of a and b, modulo the word p of path (the library's
+// current modulus): first library_gcd, then euklid; step is euklid's. With more than
 // one thread, euklid starts on a thread of its own while the library's GCD
 // runs here, with a team of the other threads for its longer rows, which
 // this thread joins once the first line is written. Output and errors come
 // in the sequential order: when the library's GCD raises an error, nothing
 // is written; when euklid meets a leading coefficient without inverse, its
-// error "ZZ_p: division by non-invertible element" is raised after the
-// first line, and so is an exception of its thread.
-void compare(WordPoly a, WordPoly b, std::uint64_t p, unsigned threads,
+// error non_invertible (euklid/step.h) is raised after the first line, and
+// so is an exception of its thread.
+void compare(WordPoly a, WordPoly b, const ModulusPath &path, unsigned threads,
              const WriteLine<WordPoly> &write, const EuklidStep &step = {});
 
 // The same on the library's polynomials, under its current modulus: NTL's

@@ -1,5 +1,4 @@
 #include "compare/library_gcd.h"
-#include "word/wordmod.h"
 
 #include <NTL/lzz_pX.h>
 
@@ -7,15 +6,11 @@ using namespace NTL;
 
 namespace polygcd {
 
-bool uses_word_library(std::uint64_t p) {
-    return p < (std::uint64_t{1} << NTL_SP_NBITS) && is_prime(p);
-}
-
-LibraryPair library_pair(const WordPoly &a, const WordPoly &b, std::uint64_t p) {
+LibraryPair library_pair(const WordPoly &a, const WordPoly &b, const ModulusPath &path) {
     LibraryPair pair;
-    pair.p = p;
-    if (uses_word_library(p)) {
-        zz_p::init(static_cast<long>(p));
+    pair.on_words = path.library_on_words;
+    if (pair.on_words) {
+        zz_p::init(static_cast<long>(path.word.p));
         conv(pair.a, a);
         conv(pair.b, b);
     } else {
@@ -28,7 +23,7 @@ LibraryPair library_pair(const WordPoly &a, const WordPoly &b, std::uint64_t p) 
 WordPoly library_gcd(LibraryPair pair) {
     // The library's copies of the inputs go before the result is converted,
     // so at most three polynomials of the library's are alive at once.
-    if (uses_word_library(pair.p)) {
+    if (pair.on_words) {
         zz_pX x;
         GCD(x, pair.a, pair.b);
         pair = LibraryPair{};
@@ -40,8 +35,8 @@ WordPoly library_gcd(LibraryPair pair) {
     return to_WordPoly(x);
 }
 
-WordPoly library_gcd(const WordPoly &a, const WordPoly &b, std::uint64_t p) {
-    return library_gcd(library_pair(a, b, p));
+WordPoly library_gcd(const WordPoly &a, const WordPoly &b, const ModulusPath &path) {
+    return library_gcd(library_pair(a, b, path));
 }
 
 } // namespace polygcd

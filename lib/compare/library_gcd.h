@@ -1,6 +1,7 @@
 // The library's GCD on word-size polynomials, the first line of polygcd.
 #pragma once
 
+#include "modulus/path.h"
 #include "word/wordpoly.h"
 
 #include <NTL/ZZ_pX.h>
@@ -10,25 +11,22 @@
 
 namespace polygcd {
 
-// NTL's monic GCD of a and b modulo p (2 <= p < 2^63): on NTL's word-size
-// zz_pX when p is prime and below 2^NTL_SP_NBITS, otherwise on ZZ_pX under
-// the library's current modulus, which must be p. With a composite p a
-// leading coefficient without inverse raises the library's error, as NTL's
-// GCD on ZZ_pX does.
-WordPoly library_gcd(const WordPoly &a, const WordPoly &b, std::uint64_t p);
+// NTL's monic GCD of a and b modulo the word p of path: on NTL's word-size
+// zz_pX where path.library_on_words, otherwise on ZZ_pX under the library's
+// current modulus, which must be p. With a composite p a leading
+// coefficient without inverse raises the library's error, as NTL's GCD on
+// ZZ_pX does.
+WordPoly library_gcd(const WordPoly &a, const WordPoly &b, const ModulusPath &path);
 
 // The same in two steps: the pair in the library's own form, then its GCD,
 // which consumes it. A caller that hands the words on meanwhile (polygcd's
 // run on several threads) keeps two copies of the pair alive, not three.
 struct LibraryPair {
-    std::uint64_t p = 0;
-    NTL::zz_pX a, b;         // on NTL's word-size path
+    bool on_words = false;
+    NTL::zz_pX a, b;         // on NTL's word-size polynomials
     NTL::ZZ_pX big_a, big_b; // otherwise
 };
-LibraryPair library_pair(const WordPoly &a, const WordPoly &b, std::uint64_t p);
+LibraryPair library_pair(const WordPoly &a, const WordPoly &b, const ModulusPath &path);
 WordPoly library_gcd(LibraryPair pair);
-
-// Whether library_gcd takes NTL's word-size path for p.
-bool uses_word_library(std::uint64_t p);
 
 } // namespace polygcd

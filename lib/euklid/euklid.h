@@ -8,7 +8,7 @@
 #pragma once
 
 #include "euklid/step.h"
-#include "kernels/kernel.h"
+#include "kernels/word/kernel.h"
 #include "polygcd/polygcd.h"
 #include "word/wordmod.h"
 #include "word/wordpoly.h"
@@ -21,36 +21,26 @@ class Team;
 
 // On the library's polynomials, euklid and try_euklid are the API's
 // (polygcd/polygcd.h): the last nonzero remainder, as it comes out, and the
-// library's error "ZZ_p: division by non-invertible element" for a divisor
-// whose leading coefficient has no inverse. Under a modulus that fits_word,
-// the work is done on words, by kernel_for_modulus(p); under a wider one that
-// multiword_serves, on multi-word residues, by multiword_kernel(NumBits(p)); otherwise
-// by the library's big-integer remainders. These forms also tell step of
-// each division.
+// library's error non_invertible (euklid/step.h) for a divisor whose leading
+// coefficient has no inverse. The residues and the kernel are those of
+// modulus_path(p) (modulus/path.h). These forms also tell step of each
+// division.
 NTL::ZZ_pX euklid(NTL::ZZ_pX a, NTL::ZZ_pX b, const EuklidStep &step);
 bool try_euklid(NTL::ZZ_pX &x, const NTL::ZZ_pX &a, const NTL::ZZ_pX &b, const EuklidStep &step);
 
-// The same on words modulo p, with kernel_for_modulus(p). With a team
-// (process/team.h), each division's rows are shared out among its threads
-// when they are long enough; the result is the same to the bit.
+// The same on words modulo p, with p's kernel (word_modulus(p, k) in
+// kernels/word/kernel.h), or kernel_for_modulus(p) where it has none. With a
+// team (process/team.h), each division's rows are shared out among its
+// threads when they are long enough; the result is the same to the bit.
 WordPoly euklid(WordPoly a, WordPoly b, const WordModulus &p, const EuklidStep &step = {},
                 Team *team = nullptr);
 
 // x = euklid(a, b, p); x may be a or b.
 void euklid(WordPoly &x, const WordPoly &a, const WordPoly &b, const WordModulus &p);
 
-// The same with a given kernel (replaced by kernel_for(k, p) where k is not
-// exact for p), or false where a divisor's leading coefficient has no
-// inverse; x is then that divisor. x may be a or b.
-bool try_euklid(WordPoly &x, WordPoly a, WordPoly b, const WordModulus &p, const Kernel &k,
+// The same, or false where a divisor's leading coefficient has no inverse;
+// x is then that divisor. x may be a or b.
+bool try_euklid(WordPoly &x, WordPoly a, WordPoly b, const WordModulus &p,
                 const EuklidStep &step = {}, Team *team = nullptr);
-
-// How euklid computes modulo p (p >= 2): its residues, and the name of its
-// kernel (none for the library's big integers).
-struct EuklidPath {
-    enum Residues { words, multiword, big_integers } residues;
-    const char *kernel;
-};
-EuklidPath euklid_path(const NTL::ZZ &p);
 
 } // namespace polygcd

@@ -1,5 +1,6 @@
 #include "euklid/multiword_euklid.h"
-#include "kernels/multiword_rows.h"
+#include "euklid/loop.h"
+#include "kernels/multiword/rows.h"
 #include "multiword/limbs.h"
 
 #include <NTL/ZZ_p.h>
@@ -15,11 +16,16 @@ using namespace limbs;
 
 namespace {
 
-constexpr const char *non_invertible = "ZZ_p: division by non-invertible element";
-
-// The loop for residues of the layout Limbs, whose limb count it fixes.
-template <class Limbs> struct Loop {
+// Residues of the layout Limbs, whose limb count it fixes, for the
+// Euclidean loop (euklid/loop.h).
+template <class Limbs> struct Residues {
     static constexpr int L = Limbs::limbs;
+    using Poly = MultiwordPoly;
+    // The divisor's inverse, and the next one's where it was taken with it.
+    struct Inverse {
+        bool next_known = false;
+        u64 inv[L], next[L];
+    };
 
     const MultiwordKernel &k;
     const Modulus<L> m;
@@ -186,34 +192,28 @@ template <class Limbs> struct Loop {
         normalize(a);
     }
 
-    bool run(MultiwordPoly &x, MultiwordPoly a, MultiwordPoly b, const EuklidStep &step) const {
-        if (deg(a) < deg(b))
-            std::swap(a, b);
-        const long first_degree = deg(b);
-        bool next_known = false; // the inverse of b's lead, taken with the one before
-        u64 next[L];
-        while (b.size > 0) {
-            if (step)
-                step(deg(b), first_degree);
-            u64 inv[L];
-            if (next_known) {
-                std::copy(next, next + L, inv);
-                next_known = false;
-            } else if (paired_inverses(inv, next, a, b)) {
-                next_known = true;
-            } else {
-                u64 lead[L];
-                get(lead, b, b.size - 1);
-                if (!inverse(inv, lead)) {
-                    x = std::move(b);
-                    return false;
-                }
-            }
-            remainder(a, b, inv);
-            std::swap(a, b);
+    static long degree(const MultiwordPoly &x) { return deg(x); }
+    // Converted in already, and out by the caller.
+    void start(MultiwordPoly &, MultiwordPoly &) const {}
+    void finish(MultiwordPoly &) const {}
+
+    bool invert_lead(Inverse &i, const MultiwordPoly &a, const MultiwordPoly &b) const {
+        if (i.next_known) {
+            std::copy(i.next, i.next + L, i.inv);
+            i.next_known = false;
+            return true;
         }
-        x = std::move(a);
-        return true;
+        if (paired_inverses(i.inv, i.next, a, b)) {
+            i.next_known = true;
+            return true;
+        }
+        u64 lead[L];
+        get(lead, b, b.size - 1);
+        return inverse(i.inv, lead);
+    }
+
+    void remainder(MultiwordPoly &a, const MultiwordPoly &b, const Inverse &i) const {
+        remainder(a, b, i.inv);
     }
 };
 
@@ -232,10 +232,10 @@ MultiwordModulus multiword_modulus(const ZZ &p, const MultiwordKernel &k) {
 bool try_euklid(MultiwordPoly &x, MultiwordPoly a, MultiwordPoly b, const MultiwordModulus &m,
                 const EuklidStep &step) {
     const MultiwordKernel &k = *m.kernel;
-    return with_layout(k.layout, m.limbs, [&](auto residues) {
-        using Limbs = decltype(residues);
-        const Loop<Limbs> loop{k, fixed_modulus<Limbs::limbs>(m), m.inverse};
-        return loop.run(x, std::move(a), std::move(b), step);
+    return with_layout(k.layout, m.limbs, [&](auto layout) {
+        using Limbs = decltype(layout);
+        Residues<Limbs> residues{k, fixed_modulus<Limbs::limbs>(m), m.inverse};
+        return euklid_loop(x, std::move(a), std::move(b), residues, step);
     });
 }
 
@@ -254,7 +254,11 @@ void euklid(MultiwordPoly &x, const MultiwordPoly &a, const MultiwordPoly &b,
 
 bool try_euklid(ZZ_pX &x, const ZZ_pX &a, const ZZ_pX &b, const MultiwordKernel &k,
                 const EuklidStep &step) {
-    const MultiwordModulus m = multiword_modulus(ZZ_p::modulus(), k);
+    return try_euklid(x, a, b, multiword_modulus(ZZ_p::modulus(), k), step);
+}
+
+bool try_euklid(ZZ_pX &x, const ZZ_pX &a, const ZZ_pX &b, const MultiwordModulus &m,
+                const EuklidStep &step) {
     MultiwordPoly wa, wb, wx;
     conv(wa, a, m);
     conv(wb, b, m);

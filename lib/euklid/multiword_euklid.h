@@ -22,8 +22,8 @@ MultiwordModulus multiword_modulus(const NTL::ZZ &p, const MultiwordKernel &k);
 bool try_euklid(MultiwordPoly &x, MultiwordPoly a, MultiwordPoly b, const MultiwordModulus &m,
                 const EuklidStep &step = {});
 
-// The same, raising the library's error "ZZ_p: division by non-invertible
-// element" where try_euklid returns false.
+// The same, raising the library's error non_invertible (euklid/step.h)
+// where try_euklid returns false.
 MultiwordPoly euklid(MultiwordPoly a, MultiwordPoly b, const MultiwordModulus &m,
                      const EuklidStep &step = {});
 
@@ -32,7 +32,11 @@ void euklid(MultiwordPoly &x, const MultiwordPoly &a, const MultiwordPoly &b,
             const MultiwordModulus &m);
 
 // try_euklid on the library's polynomials under its current modulus, which
-// multiword_serves, with the kernel k: converted in, run, converted out.
+// must be m.p: converted in, run, converted out.
+bool try_euklid(NTL::ZZ_pX &x, const NTL::ZZ_pX &a, const NTL::ZZ_pX &b, const MultiwordModulus &m,
+                const EuklidStep &step = {});
+
+// The same with the kernel k, for a current modulus that multiword_serves.
 bool try_euklid(NTL::ZZ_pX &x, const NTL::ZZ_pX &a, const NTL::ZZ_pX &b, const MultiwordKernel &k,
                 const EuklidStep &step = {});
 

@@ -1,4 +1,5 @@
 #include "euklid/euklid.h"
+#include "euklid/loop.h"
 #include "process/team.h"
 #include "word/inverse_steps.h"
 #include "word/row_form.h"
@@ -92,7 +93,7 @@ Rows rows_for(const Kernel &k, const WordModulus &by_p) {
 // computed first, its inverse is taken alongside the pass, and returned.
 // The coefficients the loop itself reads and writes go through the rows'
 // form.
-NextInverse remainder(WordPoly &a, const WordPoly &b, std::uint64_t inv, const Rows &rows,
+NextInverse remainder_in_place(WordPoly &a, const WordPoly &b, std::uint64_t inv, const Rows &rows,
                       Team *team) {
     const WordModulus &by_p = rows.by_p;
     const std::uint64_t p = by_p.p;
@@ -153,40 +154,45 @@ NextInverse remainder(WordPoly &a, const WordPoly &b, std::uint64_t inv, const R
     return next;
 }
 
+// Words modulo p for the Euclidean loop (euklid/loop.h), in the rows'
+// form, with the inverse of each divisor's leading coefficient taken
+// alongside the division before where it can be.
+struct WordResidues {
+    using Poly = WordPoly;
+    using Inverse = NextInverse;
+    const Rows rows;
+    Team *team;
+
+    static long degree(const WordPoly &x) { return deg(x); }
+    void start(WordPoly &a, WordPoly &b) const {
+        to_form(rows.form, a, rows.by_p.p);
+        to_form(rows.form, b, rows.by_p.p);
+    }
+    bool invert_lead(NextInverse &inv, const WordPoly &, const WordPoly &b) const {
+        if (!inv.known)
+            inv.found = inv_mod(inv.value, rows.value(b.back()), rows.by_p.p);
+        return inv.found;
+    }
+    void remainder(WordPoly &a, const WordPoly &b, NextInverse &inv) const {
+        inv = remainder_in_place(a, b, inv.value, rows, team);
+    }
+    void finish(WordPoly &x) const { from_form(rows.form, x, rows.by_p.p); }
+};
+
 } // namespace
 
-bool try_euklid(WordPoly &x, WordPoly a, WordPoly b, const WordModulus &by_p, const Kernel &kernel,
+bool try_euklid(WordPoly &x, WordPoly a, WordPoly b, const WordModulus &by_p,
                 const EuklidStep &step, Team *team) {
-    const std::uint64_t p = by_p.p;
-    const Rows rows = rows_for(kernel_for(kernel, p), by_p);
-    if (deg(a) < deg(b))
-        swap(a, b);
-    const long first_degree = deg(b);
-    to_form(rows.form, a, p);
-    to_form(rows.form, b, p);
-    NextInverse inv;
-    while (!b.empty()) {
-        if (step)
-            step(deg(b), first_degree);
-        if (!inv.known)
-            inv.found = inv_mod(inv.value, rows.value(b.back()), p);
-        if (!inv.found) {
-            from_form(rows.form, b, p);
-            x = std::move(b);
-            return false;
-        }
-        inv = remainder(a, b, inv.value, rows, team);
-        swap(a, b);
-    }
-    from_form(rows.form, a, p);
-    x = std::move(a);
-    return true;
+    const Kernel &kernel =
+        by_p.kernel != nullptr ? kernel_for(*by_p.kernel, by_p.p) : kernel_for_modulus(by_p.p);
+    WordResidues residues{rows_for(kernel, by_p), team};
+    return euklid_loop(x, std::move(a), std::move(b), residues, step);
 }
 
 WordPoly euklid(WordPoly a, WordPoly b, const WordModulus &p, const EuklidStep &step, Team *team) {
     WordPoly x;
-    if (!try_euklid(x, std::move(a), std::move(b), p, kernel_for_modulus(p.p), step, team))
-        NTL::ArithmeticError("ZZ_p: division by non-invertible element");
+    if (!try_euklid(x, std::move(a), std::move(b), p, step, team))
+        NTL::ArithmeticError(non_invertible);
     return x;
 }
 

@@ -2,7 +2,7 @@
 // coefficient i at i * limbs + j (coefficient-major); or of 52 or 46 bits,
 // at j * stride + i (limb-major, so that one vector holds limb j of eight or
 // four coefficients). Plain, for the vector kernels' files
-// (kernels/multiword_rows.h).
+// (kernels/multiword/rows.h).
 #pragma once
 
 namespace polygcd {

@@ -1,5 +1,5 @@
 // Arithmetic on one multi-word residue at a time, in the layouts of
-// limbs (kernels/multiword_rows.h): what the Euclidean loop does a few times
+// limbs (kernels/multiword/rows.h): what the Euclidean loop does a few times
 // per division (quotients, inverses, conversions), and what the portable
 // kernel's rows are made of. Each layout is a type Limbs<L> for L limbs:
 //   bits, limb_major      the layout

@@ -2,7 +2,6 @@
 #include "compare/library_gcd.h"
 #include "euklid/euklid.h"
 #include "euklid/multiword_euklid.h"
-#include "kernels/multiword_kernel.h"
 #include "word/wordpoly.h"
 
 #include <memory>
@@ -66,22 +65,30 @@ Computation on_library_polynomials(const std::string &name,
 } // namespace
 
 std::vector<Computation> polygcd_computations(std::uint64_t p) {
-    const WordModulus by_p = word_modulus(p);
-    return {ntl_gcd_computation(),
-            on_words("ntl_polygcd",
-                     [p](const WordPoly &a, const WordPoly &b) { return library_gcd(a, b, p); }),
-            on_words("euklid",
-                     [by_p](const WordPoly &a, const WordPoly &b) { return euklid(a, b, by_p); })};
+    return polygcd_computations(NTL::conv<ZZ>(p));
 }
 
 std::vector<Computation> polygcd_computations(const ZZ &p) {
-    if (fits_word(p))
-        return polygcd_computations(NTL::conv<unsigned long>(p));
+    const ModulusPath path = modulus_path(p);
+    switch (path.residues) {
+    case Residues::words:
+        return {ntl_gcd_computation(),
+                on_words("ntl_polygcd",
+                         [path](const WordPoly &a, const WordPoly &b) {
+                             return library_gcd(a, b, path);
+                         }),
+                on_words("euklid", [path](const WordPoly &a, const WordPoly &b) {
+                    return euklid(a, b, path.word);
+                })};
+    case Residues::multiword:
+    case Residues::big_integers:
+        break;
+    }
     return {ntl_gcd_computation(),
             on_library_polynomials("ntl_polygcd",
                                    [](const ZZ_pX &a, const ZZ_pX &b) { return GCD(a, b); }),
-            multiword_serves(p)
-                ? on_multiword("euklid", multiword_modulus(p, multiword_kernel(NumBits(p))))
+            path.residues == Residues::multiword
+                ? on_multiword("euklid", path.multiword)
                 : on_library_polynomials(
                       "euklid", [](const ZZ_pX &a, const ZZ_pX &b) { return euklid(a, b); })};
 }

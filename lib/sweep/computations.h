@@ -14,7 +14,8 @@ namespace polygcd {
 //   ntl_ZZ_pX    NTL's GCD on ZZ_pX, the computation of mereni's table;
 //   ntl_polygcd  NTL's GCD as polygcd runs it (library_gcd: on zz_pX for a
 //                prime below 2^60, otherwise on ZZ_pX);
-//   euklid       euklid as polygcd runs it, on words, with kernel_for_modulus(p).
+//   euklid       euklid as polygcd runs it, on words, with p's kernel
+//                (modulus_path).
 // The pair is turned into words once per row, outside the timed span.
 std::vector<Computation> polygcd_computations(std::uint64_t p);
 

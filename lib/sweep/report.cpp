@@ -1,6 +1,5 @@
 #include "sweep/report.h"
-#include "compare/library_gcd.h"
-#include "euklid/euklid.h"
+#include "modulus/path.h"
 #include "process/progress.h"
 #include "word/wordpoly.h"
 
@@ -91,18 +90,16 @@ RowDone sweep_progress(bool quadratic, long krok) {
 std::string legend(const std::string &name, const ZZ &p) {
     if (name == "ntl_ZZ_pX")
         return "NTL GCD on ZZ_pX";
+    const ModulusPath path = modulus_path(p);
     if (name == "ntl_polygcd")
         return std::string("NTL GCD as polygcd runs it (") +
-               (fits_word(p) && uses_word_library(NTL::conv<unsigned long>(p)) ? "zz_pX"
-                                                                               : "ZZ_pX") +
-               ")";
-    const EuklidPath path = euklid_path(p);
+               (path.library_on_words ? "zz_pX" : "ZZ_pX") + ")";
     switch (path.residues) {
-    case EuklidPath::words:
-        return "euklid, " + std::string(path.kernel) + " kernel";
-    case EuklidPath::multiword:
-        return "euklid, multi-word, " + std::string(path.kernel) + " kernel";
-    case EuklidPath::big_integers:
+    case Residues::words:
+        return "euklid, " + std::string(path.kernel_name()) + " kernel";
+    case Residues::multiword:
+        return "euklid, multi-word, " + std::string(path.kernel_name()) + " kernel";
+    case Residues::big_integers:
         break;
     }
     return "euklid, on ZZ_pX";

@@ -26,7 +26,7 @@ constexpr std::size_t max_modulus_digits = 20;
 std::string modulus_text(const NTL::ZZ &p);
 
 // What the plot's legend calls the computation name, modulo p: for euklid,
-// its residues and kernel (euklid_path).
+// its residues and kernel (modulus_path).
 std::string legend(const std::string &name, const NTL::ZZ &p);
 
 // The figure of a sweep modulo p, opak runs a row, of computations (compare:

@@ -1,6 +1,7 @@
 #include "text/notation.h"
 #include "text/polytext.h"
 
+#include <algorithm>
 #include <sstream>
 #include <vector>
 
@@ -199,6 +200,37 @@ bool read_notation(ZZ_pX &x, char &variable, const std::string &text, long line,
     }
     sum.normalize();
     x = sum;
+    return true;
+}
+
+bool read_notation_problem(ZZ &p, ZZ_pX &f, ZZ_pX &g, char &variable, const std::string &input,
+                           NotationError &error) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at <= input.size();) {
+        const std::size_t end = std::min(input.find('\n', at), input.size());
+        lines.push_back(input.substr(at, end - at));
+        at = end + 1;
+    }
+    lines.resize(std::max<std::size_t>(lines.size(), 3));
+    if (!read_integer_expression(p, lines[0], 1, error))
+        return false;
+    ZZ_p::init(p);
+    variable = 0;
+    if (!read_notation(f, variable, lines[1], 2, error) ||
+        !read_notation(g, variable, lines[2], 3, error))
+        return false;
+    for (std::size_t i = 3; i < lines.size(); ++i) {
+        const auto text = std::find_if_not(lines[i].begin(), lines[i].end(), [](char c) {
+            return is_space(static_cast<unsigned char>(c));
+        });
+        if (text != lines[i].end()) {
+            error = {static_cast<long>(i) + 1, text - lines[i].begin() + 1,
+                     "expected the end of the input"};
+            return false;
+        }
+    }
+    if (variable == 0)
+        variable = 'x';
     return true;
 }
 

@@ -45,6 +45,14 @@ bool read_integer_expression(NTL::ZZ &value, const std::string &text, long line,
 bool read_notation(NTL::ZZ_pX &x, char &variable, const std::string &text, long line,
                    NotationError &error);
 
+// A problem in the notation, from the whole of input: three lines, the
+// modulus p as an integer expression, then f and g under p, which this
+// makes the library's current modulus (the library checks it, as for the
+// bracketed form); anything after them but white space is an error.
+// variable is the letter f and g use, x when they use none.
+bool read_notation_problem(NTL::ZZ &p, NTL::ZZ_pX &f, NTL::ZZ_pX &g, char &variable,
+                           const std::string &input, NotationError &error);
+
 // Writes x highest degree first, coefficients in 0..p-1, a coefficient 1
 // left out, * between a coefficient and its power, x for x^1:
 // "x^2 + 3*x + 7"; zero as "0".

@@ -1,4 +1,5 @@
 #include "text/polytext.h"
+#include "modulus/path.h"
 #include "word/wordmod.h"
 
 #include <gmp.h>
@@ -181,7 +182,7 @@ ReadError read_poly(WordPoly &x, std::streambuf &in, std::uint64_t p) {
 
 ReadError read_poly(ZZ_pX &x, std::streambuf &in) {
     const ZZ &p = ZZ_p::modulus();
-    if (fits_word(p)) {
+    if (residues_for(p) == Residues::words) {
         WordPoly words;
         const ReadError e = read_poly(words, in, NTL::conv<unsigned long>(p));
         if (e == ReadError::none)

@@ -6,6 +6,8 @@
 
 namespace polygcd {
 
+struct Kernel;
+
 __extension__ typedef unsigned __int128 uint128;
 
 inline std::uint64_t mul_mod(std::uint64_t a, std::uint64_t b, std::uint64_t p) {
@@ -35,12 +37,14 @@ inline std::uint64_t shoup(std::uint64_t q, std::uint64_t p) {
 // once: p shifted up to its top bit, and the reciprocal of that (Moeller and
 // Granlund, "Improved division by invariant integers", 2011). A division then costs two
 // products and two corrections, and no division instruction, which is
-// slow on many processors.
+// slow on many processors. For euklid it also carries the kernel that runs
+// its rows (kernels/word/kernel.h), as a multi-word modulus does.
 struct WordModulus {
     std::uint64_t p;
     int shift;         // p << shift has its top bit set
     std::uint64_t d;   // p << shift
     std::uint64_t inv; // floor((2^128 - 1) / d) - 2^64
+    const Kernel *kernel = nullptr; // none: euklid takes kernel_for_modulus(p)
 };
 
 // For p >= 1.

@@ -14,10 +14,6 @@ namespace polygcd {
 // coefficient, and the zero polynomial is empty.
 using WordPoly = std::vector<std::uint64_t>;
 
-// Whether residues modulo p are words here: p < 2^63, so that a residue,
-// and the sum of two, fits an unsigned 64-bit word.
-inline bool fits_word(const NTL::ZZ &p) { return NTL::NumBits(p) <= 63; }
-
 // Drops zero coefficients at the high end.
 void normalize(WordPoly &x);
 

@@ -3,7 +3,8 @@
 #include "euklid/euklid.h"
 #include "euklid/euklid_reference.h"
 #include "euklid/multiword_euklid.h"
-#include "kernels/multiword_kernel.h"
+#include "kernels/multiword/kernel.h"
+#include "modulus/path.h"
 #include "multiword/multiword.h"
 #include "process/failure.h"
 
@@ -148,10 +149,10 @@ TEST(EuklidForms, OneShapeAtEveryWidth) {
                 EXPECT_EQ(x, expected);
             }
 
-            if (fits_word(w.p)) {
+            if (residues_for(w.p) == Residues::words) {
                 const WordModulus p = word_modulus(conv<unsigned long>(w.p));
                 WordPoly y = to_WordPoly(a);
-                EXPECT_EQ(try_euklid(y, y, to_WordPoly(b), p, scalar_kernel), ok);
+                EXPECT_EQ(try_euklid(y, y, to_WordPoly(b), word_modulus(p.p, scalar_kernel)), ok);
                 EXPECT_EQ(to_ZZ_pX(y), expected);
                 if (ok) {
                     EXPECT_EQ(to_ZZ_pX(euklid(to_WordPoly(a), to_WordPoly(b), p)), expected);
@@ -176,7 +177,7 @@ TEST(EuklidForms, OneShapeAtEveryWidth) {
                     euklid(z, za, z);
                     same(z);
                 }
-            } else if (multiword_serves(w.p)) {
+            } else if (residues_for(w.p) == Residues::multiword) {
                 for (const MultiwordKernel *k : runnable_multiword_kernels()) {
                     SCOPED_TRACE(k->name);
                     const MultiwordModulus m = multiword_modulus(w.p, *k);
@@ -279,21 +280,6 @@ TEST(EuklidForms, TheStepIsToldOfEveryDivisionAtEveryWidth) {
         }));
         EXPECT_EQ(told, expected);
     }
-}
-
-// How euklid computes at each width, as --version and the plot say.
-TEST(EuklidForms, ThePathNamesTheResiduesAndTheKernel) {
-    const EuklidPath words = euklid_path(to_ZZ(7));
-    EXPECT_EQ(words.residues, EuklidPath::words);
-    EXPECT_STREQ(words.kernel, kernel_for_modulus(7).name);
-    const EuklidPath multiword = euklid_path(power2_ZZ(127) - 1);
-    EXPECT_EQ(multiword.residues, EuklidPath::multiword);
-    EXPECT_STREQ(multiword.kernel, multiword_kernel(127).name);
-    EXPECT_STREQ(euklid_path(power2_ZZ(1023) + 1).kernel, multiword_kernel(1024).name);
-    EXPECT_EQ(euklid_path(power2_ZZ(127)).residues, EuklidPath::big_integers);
-    EXPECT_EQ(euklid_path(power2_ZZ(1279) - 1).residues, EuklidPath::big_integers);
-    EXPECT_TRUE(fits_word(power2_ZZ(63) - 1));
-    EXPECT_FALSE(fits_word(power2_ZZ(63)));
 }
 
 TEST(EuklidDeathTest, NonInvertibleLeadingCoefficientEndsTheRun) {

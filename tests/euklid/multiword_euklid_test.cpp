@@ -5,7 +5,7 @@
 #include "euklid/euklid_reference.h"
 #include "euklid/multiword_euklid.h"
 #include "kernels/kernel_models.h"
-#include "kernels/multiword_kernel.h"
+#include "kernels/multiword/kernel.h"
 #include "multiword/multiword.h"
 
 #include <NTL/ZZ_pX.h>
@@ -258,28 +258,24 @@ const MultiwordKernel *fastest_multiword() {
     return runnable_named("scalar");
 }
 
-// The choice by width, from any list of kernels, whatever this processor
-// runs: choosing a kernel does not run it.
-TEST(MultiwordKernel, TheFastestForEachWidth) {
-    for (long bits : {64L, 127L, 190L, 255L, 256L, 1024L, max_multiword_bits})
-        EXPECT_EQ(&multiword_kernel_among({&scalar_multiword_kernel}, nullptr, bits),
-                  &scalar_multiword_kernel)
-            << bits << " bits";
+// The choice from any list of kernels, whatever this processor runs:
+// choosing a kernel does not run it. The order is the same at every width.
+TEST(MultiwordKernel, TheFastestAmongKernels) {
+    EXPECT_EQ(&multiword_kernel_among({&scalar_multiword_kernel}, nullptr),
+              &scalar_multiword_kernel);
 #if defined(POLYGCD_X86_KERNELS)
     const MultiwordKernel *const scalar = &scalar_multiword_kernel,
                                  *const adx = &adx_multiword_kernel,
                                  *const avx2 = &avx2_multiword_kernel,
                                  *const ifma = &ifma_multiword_kernel;
-    // AVX2 at every width, from 184 to 191 bits too, where it takes five of
-    // its limbs to three of 64 bits.
-    for (long bits : {64L, 127L, 183L, 184L, 191L, 192L, 255L, 521L, max_multiword_bits}) {
-        EXPECT_EQ(&multiword_kernel_among({scalar, avx2}, nullptr, bits), avx2) << bits;
-        EXPECT_EQ(&multiword_kernel_among({scalar, adx, avx2}, nullptr, bits), avx2) << bits;
-        EXPECT_EQ(&multiword_kernel_among({scalar, adx, avx2}, "scalar", bits), scalar) << bits;
-        EXPECT_EQ(&multiword_kernel_among({scalar, adx}, nullptr, bits), adx) << bits;
-    }
-    for (long bits : {64L, 127L, 255L, 256L, 1024L})
-        EXPECT_EQ(&multiword_kernel_among({scalar, adx, avx2, ifma}, nullptr, bits), ifma) << bits;
+    EXPECT_EQ(&multiword_kernel_among({scalar, avx2}, nullptr), avx2);
+    EXPECT_EQ(&multiword_kernel_among({scalar, adx, avx2}, nullptr), avx2);
+    EXPECT_EQ(&multiword_kernel_among({scalar, adx, avx2}, "scalar"), scalar);
+    EXPECT_EQ(&multiword_kernel_among({scalar, adx}, nullptr), adx);
+    EXPECT_EQ(&multiword_kernel_among({scalar, adx, avx2, ifma}, nullptr), ifma);
+    // The table's order, portable first.
+    EXPECT_EQ(built_multiword_kernels(),
+              (std::vector<const MultiwordKernel *>{scalar, adx, avx2, ifma}));
 #endif
 }
 
@@ -290,18 +286,15 @@ TEST(MultiwordKernel, TheForcedNameOrTheFastest) {
     const std::vector<const MultiwordKernel *> runnable = runnable_multiword_kernels();
     ASSERT_FALSE(runnable.empty());
     EXPECT_STREQ(runnable.front()->name, "scalar");
-    for (long bits : {64L, 127L, 190L, 255L, 256L, 1024L, max_multiword_bits}) {
-        SCOPED_TRACE(std::to_string(bits) + " bits");
-        EXPECT_EQ(&multiword_kernel_for("scalar", bits), &scalar_multiword_kernel);
-        EXPECT_EQ(&multiword_kernel_for(nullptr, bits), fastest_multiword());
-        EXPECT_EQ(&multiword_kernel_for("no such kernel", bits), fastest_multiword());
-        for (const Kernel *k : runnable_kernels()) {
-            const MultiwordKernel &w = multiword_kernel_for(k->name, bits);
-            if (runnable_named(k->name) != nullptr)
-                EXPECT_STREQ(w.name, k->name);
-            else
-                EXPECT_EQ(&w, fastest_multiword()) << k->name;
-        }
+    EXPECT_EQ(&multiword_kernel_for("scalar"), &scalar_multiword_kernel);
+    EXPECT_EQ(&multiword_kernel_for(nullptr), fastest_multiword());
+    EXPECT_EQ(&multiword_kernel_for("no such kernel"), fastest_multiword());
+    for (const Kernel *k : runnable_kernels()) {
+        const MultiwordKernel &w = multiword_kernel_for(k->name);
+        if (runnable_named(k->name) != nullptr)
+            EXPECT_STREQ(w.name, k->name);
+        else
+            EXPECT_EQ(&w, fastest_multiword()) << k->name;
     }
 }
 

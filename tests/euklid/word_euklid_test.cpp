@@ -3,9 +3,10 @@
 // remainder loop on the library's big-integer residues; the word writer
 // against the library's <<; the primality test against the library's.
 #include "compare/library_gcd.h"
+#include "modulus/path.h"
 #include "euklid/euklid.h"
 #include "euklid/euklid_reference.h"
-#include "kernels/kernel.h"
+#include "kernels/word/kernel.h"
 #include "kernels/kernel_models.h"
 #include "process/team.h"
 #include "text/polytext.h"
@@ -94,7 +95,7 @@ TEST(WordEuklid, EveryKernelMatchesTheTextbookLoopCoefficientForCoefficient) {
             for (const Kernel *k : testable_kernels()) {
                 SCOPED_TRACE(c.name + ", p = " + std::to_string(p) + ", kernel " + k->name);
                 WordPoly x;
-                ASSERT_TRUE(try_euklid(x, to_WordPoly(c.a), to_WordPoly(c.b), word_modulus(p), *k));
+                ASSERT_TRUE(try_euklid(x, to_WordPoly(c.a), to_WordPoly(c.b), word_modulus(p, *k)));
                 EXPECT_EQ(polygcd::text(x), text(expected));
             }
         }
@@ -120,12 +121,12 @@ TEST(WordEuklid, ATeamGivesTheBitsOfOneThread) {
                 SCOPED_TRACE(c.name + ", p = " + std::to_string(p) + ", kernel " + k->name);
                 WordPoly alone, with_two, with_seven;
                 const bool ok =
-                    try_euklid(alone, to_WordPoly(c.a), to_WordPoly(c.b), word_modulus(p), *k);
-                EXPECT_EQ(try_euklid(with_two, to_WordPoly(c.a), to_WordPoly(c.b), word_modulus(p),
-                                     *k, {}, &two),
+                    try_euklid(alone, to_WordPoly(c.a), to_WordPoly(c.b), word_modulus(p, *k));
+                EXPECT_EQ(try_euklid(with_two, to_WordPoly(c.a), to_WordPoly(c.b), word_modulus(p, *k),
+                                     {}, &two),
                           ok);
                 EXPECT_EQ(try_euklid(with_seven, to_WordPoly(c.a), to_WordPoly(c.b),
-                                     word_modulus(p), *k, {}, &seven),
+                                     word_modulus(p, *k), {}, &seven),
                           ok);
                 EXPECT_EQ(with_two, alone);
                 EXPECT_EQ(with_seven, alone);
@@ -151,7 +152,7 @@ TEST(WordEuklid, CompositeModuliStopAtTheSameStep) {
             for (const Kernel *k : testable_kernels()) {
                 SCOPED_TRACE(c.name + ", p = " + std::to_string(p) + ", kernel " + k->name);
                 WordPoly x;
-                EXPECT_EQ(try_euklid(x, to_WordPoly(c.a), to_WordPoly(c.b), word_modulus(p), *k),
+                EXPECT_EQ(try_euklid(x, to_WordPoly(c.a), to_WordPoly(c.b), word_modulus(p, *k)),
                           ok);
                 EXPECT_EQ(polygcd::text(x), text(expected));
             }
@@ -450,11 +451,13 @@ TEST(LibraryGcd, WordAndBigIntegerPathsAgree) {
     for (std::uint64_t p : boundary_primes()) {
         ZZ_p::init(conv<ZZ>(static_cast<unsigned long>(p)));
         const ZZ_pX g = random_ZZ_pX(6), a = g * random_ZZ_pX(80), b = g * random_ZZ_pX(50);
-        EXPECT_EQ(polygcd::text(library_gcd(to_WordPoly(a), to_WordPoly(b), p)), text(GCD(a, b)))
+        const ModulusPath path = modulus_path(p);
+        EXPECT_EQ(polygcd::text(library_gcd(to_WordPoly(a), to_WordPoly(b), path)),
+                  text(GCD(a, b)))
             << p;
-        EXPECT_EQ(uses_word_library(p), p < (std::uint64_t{1} << 60)) << p;
+        EXPECT_EQ(path.library_on_words, p < (std::uint64_t{1} << 60)) << p;
     }
-    EXPECT_FALSE(uses_word_library(6));
+    EXPECT_FALSE(modulus_path(std::uint64_t{6}).library_on_words);
 }
 
 } // namespace

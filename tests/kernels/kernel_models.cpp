@@ -2,13 +2,18 @@
 
 namespace polygcd {
 
+#if defined(POLYGCD_KERNEL_MODELS)
+// The vector kernels' files compiled against the models (kernels/model.h
+// names them).
+extern const Kernel avx2_kernel_model, avx512_kernel_model, ifma_kernel_model, neon_kernel_model;
+extern const MultiwordKernel avx2_multiword_kernel_model, ifma_multiword_kernel_model;
+#endif
+
 std::vector<const Kernel *> testable_kernels() {
     std::vector<const Kernel *> kernels = runnable_kernels();
 #if defined(POLYGCD_KERNEL_MODELS)
-    kernels.push_back(&avx2_model_kernel);
-    kernels.push_back(&avx512_model_kernel);
-    kernels.push_back(&ifma_model_kernel);
-    kernels.push_back(&neon_model_kernel);
+    kernels.insert(kernels.end(), {&avx2_kernel_model, &avx512_kernel_model, &ifma_kernel_model,
+                                   &neon_kernel_model});
 #endif
     return kernels;
 }
@@ -16,8 +21,7 @@ std::vector<const Kernel *> testable_kernels() {
 std::vector<const MultiwordKernel *> testable_multiword_kernels() {
     std::vector<const MultiwordKernel *> kernels = runnable_multiword_kernels();
 #if defined(POLYGCD_KERNEL_MODELS)
-    kernels.push_back(&avx2_model_multiword_kernel);
-    kernels.push_back(&ifma_model_multiword_kernel);
+    kernels.insert(kernels.end(), {&avx2_multiword_kernel_model, &ifma_multiword_kernel_model});
 #endif
     return kernels;
 }

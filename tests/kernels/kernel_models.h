@@ -1,9 +1,10 @@
 // The kernels the tests can run on this processor: every kernel it runs, and
-// the software models of the vector kernels, which run on any x86-64.
+// the software models of the vector kernels (simd_model.h, neon_model.h),
+// which run on any x86-64.
 #pragma once
 
-#include "kernels/kernel.h"
-#include "kernels/multiword_kernel.h"
+#include "kernels/multiword/kernel.h"
+#include "kernels/word/kernel.h"
 
 #include <vector>
 

@@ -3,7 +3,7 @@
 // top of 52 bits, bits above 52 in the inputs (ignored), wrap-around of the
 // 64-bit sum, masks that must not touch the lanes they leave out, and the
 // one rounding of a fused multiply-add.
-#include "kernels/simd_model.h"
+#include "simd_model.h"
 
 #include <gtest/gtest.h>
 

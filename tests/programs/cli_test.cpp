@@ -1,7 +1,7 @@
 // polygcd as a black box: standard input in; standard output, standard error
 // and exit status out.
-#include "kernels/kernel.h"
-#include "kernels/multiword_kernel.h"
+#include "kernels/word/kernel.h"
+#include "kernels/multiword/kernel.h"
 #include "support/emulator.h"
 #include "support/membuf.h"
 #include "support/printable.h"
@@ -294,12 +294,9 @@ TEST(CliKernel, TheVersionNamesTheKernelsInUse) {
         run_process(POLYGCD_BIN, {"--version"}, "", {{"POLYGCD_KERNEL=scalar"}, ""});
     EXPECT_NE(r.out.find(", euklid kernel scalar, scalar (wider moduli)\n"), std::string::npos)
         << r.out;
-    // Unforced, a kernel per width where they differ.
-    const std::string narrow = multiword_kernel_for(nullptr, 127).name,
-                      wide = multiword_kernel_for(nullptr, 1024).name;
-    const std::string multiword =
-        narrow == wide ? narrow + " (wider moduli)\n"
-                       : narrow + " (127-bit moduli), " + wide + " (1024-bit moduli)\n";
+    // Unforced, the fastest multi-word kernel, the same at every width.
+    const std::string multiword = std::string(multiword_kernel_for(nullptr).name) +
+                                  " (wider moduli)\n";
     const ProcessResult unforced =
         run_process(POLYGCD_BIN, {"--version"}, "", {{"POLYGCD_KERNEL"}, ""});
     EXPECT_NE(unforced.out.find(multiword), std::string::npos) << unforced.out;

@@ -2,7 +2,7 @@
 // synthetic rows whose answer is known, and on euklid timed by a clock that
 // counts its work; then polygcd-sweep --fit as a black box.
 #include "euklid/euklid.h"
-#include "kernels/kernel.h"
+#include "kernels/word/kernel.h"
 #include "support/patterns.h"
 #include "support/run_process.h"
 #include "sweep/fit.h"
@@ -193,7 +193,7 @@ TEST(SweepFit, EuklidIsQuadraticOnAClockThatCountsItsWork) {
                                   const WordPoly wa = to_WordPoly(a), wb = to_WordPoly(b);
                                   return std::function<void()>([wa, wb] {
                                       WordPoly x;
-                                      try_euklid(x, wa, wb, word_modulus(p), scalar_kernel,
+                                      try_euklid(x, wa, wb, word_modulus(p, scalar_kernel),
                                                  [](long degree, long) { work += degree + 1; });
                                   });
                               },

@@ -8,14 +8,15 @@
 // instructions. NEON is part of every arm64 processor; the kernel is still
 // chosen at run time (kernel.cpp) as the others are. The tests compile this
 // file once more, on x86-64, against SIMDe's model of the instructions
-// (kernels/neon_model.h).
+// (tests/kernels/neon_model.h).
 #if defined(POLYGCD_SIMD_MODEL)
-#include "kernels/neon_model.h"
+#include "neon_model.h"
 #else
 #include <arm_neon.h>
 #endif
 
-#include "kernels/kernel.h"
+#include "kernels/model.h"
+#include "kernels/word/kernel.h"
 #include "word/inverse_steps.h"
 
 #include <cstddef>
@@ -268,10 +269,6 @@ void submul2(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0,
 
 } // namespace
 
-#if defined(POLYGCD_SIMD_MODEL)
-const Kernel neon_model_kernel = {"neon-model", 50, submul, submul2, &balanced_rows};
-#else
-const Kernel neon_kernel = {"neon", 50, submul, submul2, &balanced_rows};
-#endif
+extern const Kernel POLYGCD_KERNEL_OBJECT(neon_kernel) = {POLYGCD_KERNEL_NAME("neon"), 50, submul, submul2, &balanced_rows};
 
 } // namespace polygcd

@@ -1,8 +1,9 @@
 // The AVX-512 IFMA kernel, for p < 2^50: Shoup's multiplication on 52-bit
 // limbs with vpmadd52lo/hi. Compiled with -mavx512f -mavx512ifma and run only
 // where the processor reports both.
-#include "kernels/kernel.h"
-#include "kernels/rows512.h"
+#include "kernels/model.h"
+#include "kernels/word/kernel.h"
+#include "kernels/word/rows512.h"
 
 namespace polygcd {
 
@@ -39,10 +40,6 @@ void submul2(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0,
 
 // The tests compile this file once more against a software model of the
 // instructions (simd_model.h), as a kernel of its own that runs anywhere.
-#if defined(POLYGCD_SIMD_MODEL)
-const Kernel ifma_model_kernel = {"ifma-model", 50, submul, submul2};
-#else
-const Kernel ifma_kernel = {"ifma", 50, submul, submul2};
-#endif
+extern const Kernel POLYGCD_KERNEL_OBJECT(ifma_kernel) = {POLYGCD_KERNEL_NAME("ifma"), 50, submul, submul2};
 
 } // namespace polygcd

@@ -1,5 +1,5 @@
 // The portable kernel: any 64-bit compiler with unsigned __int128.
-#include "kernels/kernel.h"
+#include "kernels/word/kernel.h"
 #include "word/inverse_steps.h"
 #include "word/wordmod.h"
 

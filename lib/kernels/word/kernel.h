@@ -4,6 +4,7 @@
 #pragma once
 
 #include "word/row_form.h"
+#include "word/wordmod.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -53,11 +54,23 @@ inline RowForm row_form(const Kernel &k, std::uint64_t p) {
     return f != nullptr && f->from_p <= p && p < f->below_p ? f->form : RowForm::words;
 }
 
+// One line of the table of word kernels (kernel.cpp), which lists them in
+// the order they are preferred in: the kernel, whether this processor runs
+// it, and the widest moduli, in bits, for which it is preferred to the lines
+// below it (it may be exact for wider ones). A kernel may have two lines,
+// preferred at two ranges of widths. Adding a kernel is its file and a line.
+struct KernelLine {
+    const Kernel *kernel;
+    bool (*runs)();
+    int preferred_to_bits;
+};
+const std::vector<KernelLine> &kernel_table();
+
 // Every kernel built into the program, portable first, whether or not this
 // processor can run it.
 const std::vector<const Kernel *> &built_kernels();
 
-// The kernels this processor can run.
+// The kernels this processor can run, portable first.
 std::vector<const Kernel *> runnable_kernels();
 
 // The kernel named name ("scalar", "avx2", "avx512", "ifma", "neon"), or nullptr when there
@@ -65,11 +78,14 @@ std::vector<const Kernel *> runnable_kernels();
 const Kernel *find_kernel(const std::string &name);
 
 // The kernel POLYGCD_KERNEL forces, or nullptr when it is unset or empty or
-// names a kernel of multi-word residues alone (kernels/multiword_kernel.h).
+// names a kernel of multi-word residues alone (kernels/multiword/kernel.h).
 // Read once; a name that no runnable kernel has raises the library's error
 // (the programs' handler ends the run with it: process/failure.h), so the
 // programs call it before their work starts.
 const Kernel *forced_kernel();
+
+// POLYGCD_KERNEL as it was when first asked, or nullptr when unset or empty.
+const char *forced_kernel_name();
 
 // The kernel to use for modulus p: k itself when it is exact for p,
 // otherwise the fastest runnable one that is.
@@ -79,10 +95,12 @@ const Kernel &kernel_for(const Kernel &k, std::uint64_t p);
 // p); unforced, the fastest this processor runs for p's width.
 const Kernel &kernel_for_modulus(std::uint64_t p);
 
-// Among kernels, the fastest exact for moduli of this many bits, by
-// measurements per width (bench/README.md): below 2^32 AVX-512's
-// one-product path beats IFMA; above, IFMA leads up to its 50 bits; then
-// AVX-512, then AVX2; on arm64, NEON below 2^50; scalar last.
+// p (p >= 2) with kernel_for(k, p) to run euklid's rows.
+WordModulus word_modulus(std::uint64_t p, const Kernel &k);
+
+// Among kernels, the first line of the table that is exact and preferred for
+// moduli of this many bits (bench/README.md has the measurements that order
+// the table); scalar when none is.
 const Kernel &fastest_for(int bits, const std::vector<const Kernel *> &kernels);
 
 // The kernels, each defined in its own file.
@@ -91,13 +109,6 @@ extern const Kernel scalar_kernel;
 extern const Kernel avx2_kernel;
 extern const Kernel avx512_kernel;
 extern const Kernel ifma_kernel;
-// The same three compiled against a software model of their instructions,
-// for the tests (tests/kernels/kernel_models.h); not part of the programs.
-extern const Kernel avx2_model_kernel;
-extern const Kernel avx512_model_kernel;
-extern const Kernel ifma_model_kernel;
-// The arm64 kernel likewise, against SIMDe's model of NEON.
-extern const Kernel neon_model_kernel;
 #endif
 #if defined(POLYGCD_ARM64_KERNELS)
 extern const Kernel neon_kernel;

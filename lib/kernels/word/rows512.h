@@ -12,7 +12,7 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 #if defined(POLYGCD_SIMD_MODEL)
-#include "kernels/simd_model.h"
+#include "simd_model.h"
 #else
 #include <immintrin.h>
 #endif

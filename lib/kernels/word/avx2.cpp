@@ -11,12 +11,13 @@
 // compiled here. The tests compile this file once more against the
 // instructions' model.
 #if defined(POLYGCD_SIMD_MODEL)
-#include "kernels/simd_model.h"
+#include "simd_model.h"
 #else
 #include <immintrin.h>
 #endif
 
-#include "kernels/kernel.h"
+#include "kernels/model.h"
+#include "kernels/word/kernel.h"
 #include "word/inverse_steps.h"
 
 #include <cstddef>
@@ -475,10 +476,6 @@ void submul2(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0,
 
 } // namespace
 
-#if defined(POLYGCD_SIMD_MODEL)
-const Kernel avx2_model_kernel = {"avx2-model", 63, submul, submul2, &balanced_rows};
-#else
-const Kernel avx2_kernel = {"avx2", 63, submul, submul2, &balanced_rows};
-#endif
+extern const Kernel POLYGCD_KERNEL_OBJECT(avx2_kernel) = {POLYGCD_KERNEL_NAME("avx2"), 63, submul, submul2, &balanced_rows};
 
 } // namespace polygcd

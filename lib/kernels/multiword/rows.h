@@ -41,10 +41,6 @@ extern const MultiwordKernel scalar_multiword_kernel; // 64-bit limbs, portable
 extern const MultiwordKernel adx_multiword_kernel;  // 64-bit limbs, BMI2 and ADX
 extern const MultiwordKernel avx2_multiword_kernel; // 46-bit limbs, AVX2 and FMA
 extern const MultiwordKernel ifma_multiword_kernel; // 52-bit limbs, AVX-512 IFMA
-// The same rows compiled against a software model of the instructions, for
-// the tests (tests/kernels/kernel_models.h); not part of the programs.
-extern const MultiwordKernel avx2_model_multiword_kernel;
-extern const MultiwordKernel ifma_model_multiword_kernel;
 #endif
 
 } // namespace polygcd

@@ -4,7 +4,7 @@
 // shared by the linker.
 #pragma once
 
-#include "kernels/multiword_rows.h"
+#include "kernels/multiword/rows.h"
 #include "multiword/limbs.h"
 
 #include <cstddef>

@@ -1,9 +1,9 @@
 // The software model of the NEON instructions the arm64 kernel uses, for the
-// tests on x86-64 (kernels/neon.cpp compiled with POLYGCD_SIMD_MODEL): SIMDe's
+// tests on x86-64 (lib/kernels/word/neon.cpp compiled with POLYGCD_SIMD_MODEL): SIMDe's
 // NEON, and the fused multiply-subtract on doubles, which SIMDe 0.7.4 lacks
 // (and whose fused add it rounds twice without the instruction), written out
 // from its definition: a - b c rounded once. Compiled with -fwrapv, as the
-// x86 model is (kernels/simd_model.h).
+// x86 model is (simd_model.h).
 #pragma once
 
 #define SIMDE_ENABLE_NATIVE_ALIASES

@@ -1,8 +1,9 @@
 // The AVX-512 F/DQ kernel: eight residues per instruction; inside euklid,
 // from 2^32 to 2^52, on rows kept as doubles. Compiled with -mavx512f
 // -mavx512dq and run only where the processor reports both.
-#include "kernels/kernel.h"
-#include "kernels/rows512.h"
+#include "kernels/model.h"
+#include "kernels/word/kernel.h"
+#include "kernels/word/rows512.h"
 
 namespace polygcd {
 
@@ -147,10 +148,6 @@ void submul2(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0,
 
 // The tests compile this file once more against a software model of the
 // instructions (simd_model.h), as a kernel of its own that runs anywhere.
-#if defined(POLYGCD_SIMD_MODEL)
-const Kernel avx512_model_kernel = {"avx512-model", 63, submul, submul2, &balanced_rows};
-#else
-const Kernel avx512_kernel = {"avx512", 63, submul, submul2, &balanced_rows};
-#endif
+extern const Kernel POLYGCD_KERNEL_OBJECT(avx512_kernel) = {POLYGCD_KERNEL_NAME("avx512"), 63, submul, submul2, &balanced_rows};
 
 } // namespace polygcd

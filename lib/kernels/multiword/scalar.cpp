@@ -1,7 +1,7 @@
 // The portable multi-word kernel: 64-bit limbs, coefficient-major, on any
 // 64-bit compiler with unsigned __int128.
-#include "kernels/multiword_rows.h"
-#include "kernels/multiword_portable.h"
+#include "kernels/multiword/rows.h"
+#include "kernels/multiword/portable.h"
 
 #include <utility>
 

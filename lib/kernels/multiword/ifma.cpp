@@ -4,8 +4,9 @@
 // processor reports both; the tests compile it once more against the
 // instructions' model (simd_model.h). Nothing here may use a library's
 // inline code (see multiword_rows.h).
-#include "kernels/multiword_rows.h"
-#include "kernels/rows512.h"
+#include "kernels/model.h"
+#include "kernels/multiword/rows.h"
+#include "kernels/word/rows512.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -164,12 +165,7 @@ constexpr MultiwordKernel kernel(const char *name, std::index_sequence<L...>) {
 
 } // namespace
 
-#if defined(POLYGCD_SIMD_MODEL)
-const MultiwordKernel ifma_model_multiword_kernel =
-    kernel("ifma-model", std::make_index_sequence<max_row_limbs + 1>());
-#else
-const MultiwordKernel ifma_multiword_kernel =
-    kernel("ifma", std::make_index_sequence<max_row_limbs + 1>());
-#endif
+extern const MultiwordKernel POLYGCD_KERNEL_OBJECT(ifma_multiword_kernel) =
+    kernel(POLYGCD_KERNEL_NAME("ifma"), std::make_index_sequence<max_row_limbs + 1>());
 
 } // namespace polygcd

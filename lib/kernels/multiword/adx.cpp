@@ -9,8 +9,8 @@
 // the processor reports both extensions (kernel.cpp). Above four limbs the
 // operands and the running sum no longer fit the registers, and the rows
 // are the portable kernel's.
-#include "kernels/multiword_portable.h"
-#include "kernels/multiword_rows.h"
+#include "kernels/multiword/portable.h"
+#include "kernels/multiword/rows.h"
 
 #include <cstddef>
 #include <cstdint>

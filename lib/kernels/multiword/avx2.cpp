@@ -8,12 +8,13 @@
 // compile it once more against the instructions' model (simd_model.h).
 // Nothing here may use a library's inline code (see multiword_rows.h).
 #if defined(POLYGCD_SIMD_MODEL)
-#include "kernels/simd_model.h"
+#include "simd_model.h"
 #else
 #include <immintrin.h>
 #endif
 
-#include "kernels/multiword_rows.h"
+#include "kernels/model.h"
+#include "kernels/multiword/rows.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -442,12 +443,7 @@ constexpr MultiwordKernel kernel(const char *name, std::index_sequence<L...>) {
 
 } // namespace
 
-#if defined(POLYGCD_SIMD_MODEL)
-const MultiwordKernel avx2_model_multiword_kernel =
-    kernel("avx2-model", std::make_index_sequence<max_row_limbs + 1>());
-#else
-const MultiwordKernel avx2_multiword_kernel =
-    kernel("avx2", std::make_index_sequence<max_row_limbs + 1>());
-#endif
+extern const MultiwordKernel POLYGCD_KERNEL_OBJECT(avx2_multiword_kernel) =
+    kernel(POLYGCD_KERNEL_NAME("avx2"), std::make_index_sequence<max_row_limbs + 1>());
 
 } // namespace polygcd

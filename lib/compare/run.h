@@ -1,0 +1,31 @@
+// polygcd's run on one problem: its two lines on standard output, as soon
+// as each is computed, and with --steps euklid's divisions after them.
+#pragma once
+
+#include "modulus/path.h"
+#include "text/format.h"
+#include "word/wordpoly.h"
+
+#include <NTL/ZZ_pX.h>
+
+namespace polygcd {
+
+struct RunOptions {
+    unsigned threads = 1;
+    bool steps = false; // --steps
+    TextFormat format;
+};
+
+// The problem a, b modulo the library's current modulus p, whose path is
+// path: on words where its residues are words (a and b must then be words
+// modulo p), otherwise on the library's polynomials. A result line is
+// written with the status line erased before it (process/progress.h) and
+// flushed, and a failed write ends the run (process/failure.h). The errors
+// come in the order of the lines: with --steps, the divisions up to a
+// leading coefficient without inverse are written, and then its error ends
+// the run.
+void run_problem(WordPoly a, WordPoly b, const ModulusPath &path, const RunOptions &options);
+void run_problem(const NTL::ZZ_pX &a, const NTL::ZZ_pX &b, const ModulusPath &path,
+                 const RunOptions &options);
+
+} // namespace polygcd

@@ -1,0 +1,55 @@
+#include "modulus/path.h"
+#include "euklid/multiword_euklid.h"
+#include "kernels/multiword/kernel.h"
+#include "kernels/word/kernel.h"
+
+#include <NTL/lzz_p.h>
+
+namespace polygcd {
+
+Residues residues_for(const NTL::ZZ &p) {
+    // A residue, and the sum of two, fit an unsigned 64-bit word.
+    if (NTL::NumBits(p) <= 63)
+        return Residues::words;
+    if (multiword_serves(p))
+        return Residues::multiword;
+    return Residues::big_integers;
+}
+
+ModulusPath modulus_path(std::uint64_t p) {
+    ModulusPath path;
+    path.residues = Residues::words;
+    path.word = word_modulus(p, kernel_for_modulus(p));
+    path.library_on_words = p < (std::uint64_t{1} << NTL_SP_NBITS) && is_prime(p);
+    return path;
+}
+
+ModulusPath modulus_path(const NTL::ZZ &p) {
+    switch (residues_for(p)) {
+    case Residues::words:
+        return modulus_path(static_cast<std::uint64_t>(NTL::conv<unsigned long>(p)));
+    case Residues::multiword: {
+        ModulusPath path;
+        path.residues = Residues::multiword;
+        path.multiword = multiword_modulus(p, multiword_kernel());
+        return path;
+    }
+    case Residues::big_integers:
+        break;
+    }
+    return {};
+}
+
+const char *ModulusPath::kernel_name() const {
+    switch (residues) {
+    case Residues::words:
+        return word.kernel->name;
+    case Residues::multiword:
+        return multiword.kernel->name;
+    case Residues::big_integers:
+        break;
+    }
+    return nullptr;
+}
+
+} // namespace polygcd

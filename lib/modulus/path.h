@@ -1,0 +1,40 @@
+// How polygcd computes modulo p, decided here once for every caller: the
+// residues euklid works on, the modulus ready for them with its kernel, and
+// the polynomials NTL's GCD runs on.
+#pragma once
+
+#include "multiword/multiword.h"
+#include "word/wordmod.h"
+
+#include <NTL/ZZ.h>
+
+namespace polygcd {
+
+// What euklid works on: words below 2^63 (word/wordmod.h); multi-word
+// residues for an odd p up to max_multiword_bits (multiword/multiword.h);
+// otherwise the library's big integers.
+enum class Residues { words, multiword, big_integers };
+
+struct ModulusPath {
+    Residues residues = Residues::big_integers;
+    WordModulus word{};         // words: p, with its kernel
+    MultiwordModulus multiword; // multiword: p in its kernel's limbs, with the kernel
+    // Whether NTL's GCD runs on its word-size zz_pX, which is faster and
+    // takes a prime p below 2^NTL_SP_NBITS; otherwise on ZZ_pX.
+    bool library_on_words = false;
+
+    // The name of euklid's kernel; nullptr for big integers.
+    const char *kernel_name() const;
+};
+
+// The residues alone, for a caller that needs no more (p >= 2).
+Residues residues_for(const NTL::ZZ &p);
+
+// The whole path for p >= 2, its kernels as POLYGCD_KERNEL forces them or
+// the fastest this processor runs.
+ModulusPath modulus_path(const NTL::ZZ &p);
+
+// The path of a word modulus p, 2 <= p < 2^63.
+ModulusPath modulus_path(std::uint64_t p);
+
+} // namespace polygcd
