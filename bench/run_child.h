@@ -1,12 +1,12 @@
-// Running a program as a child process and measuring it, for the benchmarks
-// that compare or size whole runs.
+// Whole runs of a program for the benchmarks that compare or size them, by
+// the programs' own runner (process/child.h).
 #pragma once
 
+#include "process/child.h"
+
 #include <algorithm>
-#include <chrono>
 #include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
@@ -20,28 +20,16 @@ struct ChildRun {
 // Runs program with the given arguments, standard input from the file input
 // and standard output discarded, and waits for it.
 inline ChildRun run_child(const char *program, const char *input,
-                          std::vector<const char *> args = {}) {
-    args.insert(args.begin(), program);
-    args.push_back(nullptr);
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int in = open(input, O_RDONLY), out = open("/dev/null", O_WRONLY);
-        dup2(in, 0);
-        dup2(out, 1);
-        execv(program, const_cast<char *const *>(args.data()));
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    const double wall =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const auto seconds = [](const timeval &t) {
-        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
-    };
-    return {WIFEXITED(status) && WEXITSTATUS(status) == 0,
-            seconds(usage.ru_utime) + seconds(usage.ru_stime), usage.ru_maxrss, wall};
+                          const std::vector<std::string> &args = {}) {
+    polygcd::Child child;
+    child.program = program;
+    child.args = args;
+    child.input_fd = open(input, O_RDONLY | O_CLOEXEC);
+    child.output_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const polygcd::ChildResult r = polygcd::run_child(child);
+    close(child.input_fd);
+    close(child.output_fd);
+    return {r.exit_status == 0, r.cpu_seconds, r.peak_kb, r.wall_seconds};
 }
 
 // The median of a sample of times.

@@ -1,4 +1,5 @@
 #include "sweep/plot.h"
+#include "process/child.h"
 #include "process/stop_signals.h"
 
 #include <algorithm>
@@ -8,11 +9,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <iomanip>
-#include <poll.h>
-#include <spawn.h>
 #include <sstream>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace polygcd {
@@ -221,34 +219,6 @@ struct SignalGuard {
     }
 };
 
-bool write_all(int fd, const char *data, std::size_t n) {
-    while (n > 0) {
-        const ssize_t w = write(fd, data, n);
-        if (w < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += w;
-        n -= static_cast<std::size_t>(w);
-    }
-    return true;
-}
-
-struct Pipe {
-    int fd[2] = {-1, -1};
-    ~Pipe() {
-        for (int f : fd)
-            if (f >= 0)
-                close(f);
-    }
-    void close_end(int i) {
-        if (fd[i] >= 0)
-            close(fd[i]);
-        fd[i] = -1;
-    }
-};
-
 std::string trimmed(const std::string &line) {
     const std::size_t start = line.find_first_not_of(" \t\r");
     if (start == std::string::npos)
@@ -282,114 +252,30 @@ std::string error_line(const std::string &text) {
 // was writing out (errno kept in it).
 std::string run_gnuplot(const std::string &text, int out, const SignalGuard &guard,
                         int &write_error) {
-    Pipe in, image, errors;
-    if (pipe2(in.fd, O_CLOEXEC) != 0 || pipe2(image.fd, O_CLOEXEC) != 0 ||
-        pipe2(errors.fd, O_CLOEXEC) != 0)
-        return std::string("cannot run gnuplot: ") + std::strerror(errno);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in.fd[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, image.fd[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, errors.fd[1], 2);
+    Child gnuplot;
+    gnuplot.program = "gnuplot";
+    gnuplot.args = {"--default-settings"};
+    gnuplot.input = text;
+    gnuplot.copy_output_to = out;
+    gnuplot.error_limit = 1 << 16;
     // gnuplot starts with default signal handling, but for the signals
     // ignored when the plot began, and nothing blocked.
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
     const sigset_t defaults = guard.child_defaults();
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-
-    const char *argv[] = {"gnuplot", "--default-settings", nullptr};
-    const int spawned = with_stop_signals_blocked([&] {
-        pid_t pid = 0;
-        const int e =
-            posix_spawnp(&pid, "gnuplot", &actions, &attr, const_cast<char **>(argv), environ);
-        if (e == 0)
-            plot_child = pid;
-        return e;
-    });
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
-    if (spawned != 0)
-        return std::string("cannot run gnuplot: ") + std::strerror(spawned);
-    const pid_t pid = plot_child;
-    in.close_end(0);
-    image.close_end(1);
-    errors.close_end(1);
-    fcntl(in.fd[1], F_SETFL, O_NONBLOCK);
-
-    // Feed the script, copy the image and gather the complaints at once, so
-    // that no pipe fills while gnuplot waits on another.
-    std::size_t fed = 0;
-    std::string complaints;
-    bool image_open = true, errors_open = true;
-    write_error = 0;
-    char buffer[1 << 16];
-    while (image_open || errors_open) {
-        pollfd fds[3];
-        nfds_t n = 0;
-        int image_at = -1, errors_at = -1, in_at = -1;
-        if (image_open) {
-            fds[n] = {image.fd[0], POLLIN, 0};
-            image_at = static_cast<int>(n++);
-        }
-        if (errors_open) {
-            fds[n] = {errors.fd[0], POLLIN, 0};
-            errors_at = static_cast<int>(n++);
-        }
-        if (in.fd[1] >= 0) {
-            fds[n] = {in.fd[1], POLLOUT, 0};
-            in_at = static_cast<int>(n++);
-        }
-        if (poll(fds, n, -1) < 0) {
-            if (errno == EINTR)
-                continue;
-            break;
-        }
-        if (in_at >= 0 && fds[in_at].revents != 0) {
-            const ssize_t w = write(in.fd[1], text.data() + fed, text.size() - fed);
-            if (w > 0)
-                fed += static_cast<std::size_t>(w);
-            if ((w < 0 && errno != EAGAIN && errno != EINTR) || fed == text.size())
-                in.close_end(1); // all fed, or gnuplot has stopped reading
-        }
-        if (image_at >= 0 && fds[image_at].revents != 0) {
-            const ssize_t r = read(image.fd[0], buffer, sizeof buffer);
-            if (r > 0 && write_error == 0 && !write_all(out, buffer, static_cast<std::size_t>(r)))
-                write_error = errno;
-            if (r == 0 || (r < 0 && errno != EINTR))
-                image_open = false;
-            if (write_error != 0)
-                break;
-        }
-        if (errors_at >= 0 && fds[errors_at].revents != 0) {
-            const ssize_t r = read(errors.fd[0], buffer, sizeof buffer);
-            if (r > 0 && complaints.size() < (1 << 16))
-                complaints.append(buffer, static_cast<std::size_t>(r));
-            if (r == 0 || (r < 0 && errno != EINTR))
-                errors_open = false;
-        }
-    }
-    if (write_error != 0)
-        kill(pid, SIGTERM);
-    in.close_end(1);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    with_stop_signals_blocked([] { return plot_child = 0; });
+    gnuplot.signal_defaults = &defaults;
+    gnuplot.running = &plot_child;
+    const ChildResult r = run_child(gnuplot);
+    write_error = r.write_error;
+    if (!r.not_started.empty())
+        return "cannot run gnuplot: " + r.not_started;
     if (write_error != 0)
         return "";
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        const std::string line = error_line(complaints);
+    if (r.exit_status != 0) {
+        const std::string line = error_line(r.err);
         if (!line.empty())
             return "gnuplot failed: " + line;
-        if (WIFSIGNALED(status))
-            return "gnuplot failed: ended by signal " + std::to_string(WTERMSIG(status));
-        return "gnuplot failed: exit status " + std::to_string(WEXITSTATUS(status));
+        if (r.signal != 0)
+            return "gnuplot failed: ended by signal " + std::to_string(r.signal);
+        return "gnuplot failed: exit status " + std::to_string(r.exit_status);
     }
     return "";
 }

@@ -1,4 +1,5 @@
-// Runs a program as a child process, for black-box tests.
+// Runs a program as a child process, for black-box tests, with the
+// programs' own runner (process/child.h).
 #pragma once
 
 #include <string>
