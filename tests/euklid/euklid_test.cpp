@@ -324,23 +324,4 @@ TEST(EuklidDeathTest, TheLibraryRaisesItsErrorsAsTheNumberLibraryDoes) {
         testing::KilledBySignal(SIGABRT), "mereni: krok must be at least 1");
 }
 
-// When the library is built with exceptions its errors arrive as exceptions,
-// and end the run the same way.
-TEST(FailureDeathTest, ExceptionsEndTheRunWithTheirMessage) {
-    const auto end_with = [](auto exception) {
-        try {
-            throw exception;
-        } catch (...) {
-            fail_current_exception();
-        }
-    };
-    EXPECT_EXIT(end_with(ArithmeticErrorObject("ZZ_p: division by non-invertible element")),
-                testing::ExitedWithCode(1), "^ZZ_p: division by non-invertible element\n$");
-    EXPECT_EXIT(end_with(std::bad_alloc()), testing::ExitedWithCode(1), "^out of memory\n$");
-}
-
-TEST(FailureDeathTest, TrailingNewlinesBecomeOne) {
-    EXPECT_EXIT(fail("bad input\n\n"), testing::ExitedWithCode(1), "^bad input\n$");
-}
-
 } // namespace

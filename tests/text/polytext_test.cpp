@@ -1,7 +1,9 @@
 // The polynomial reader on the corners of its grammar.
+#include "euklid/euklid_reference.h"
 #include "support/membuf.h"
 #include "support/printable.h"
 #include "text/polytext.h"
+#include "word/wordpoly.h"
 
 #include <NTL/ZZ_pX.h>
 #include <gtest/gtest.h>
@@ -175,6 +177,23 @@ TEST(ModulusReader, ReadsAsAStreamReadsALongAndBeyond) {
     ASSERT_TRUE(read_modulus(p, buf));
     EXPECT_EQ(p, -conv<ZZ>("1234567890123456789012345678901234567890"));
     EXPECT_EQ(buf.sgetc(), ']');
+}
+
+TEST(WordText, WritesTheBytesOfTheLibrarysOutput) {
+    SetSeed(to_ZZ(12));
+    for (std::uint64_t p : {2UL, 7UL, 2147483647UL, 9223372036854775783UL}) {
+        ZZ_p::init(conv<ZZ>(static_cast<unsigned long>(p)));
+        std::vector<ZZ_pX> polys = {ZZ_pX(), ZZ_pX(1), ZZ_pX(-1), random_ZZ_pX(200)};
+        // Edge values: 0 inside, p - 1 and 2^63 - 26 (reduced) on top.
+        ZZ_pX edges;
+        SetCoeff(edges, 3, 0);
+        SetCoeff(edges, 2, -1);
+        SetCoeff(edges, 4, conv<ZZ_p>(conv<ZZ>("9223372036854775782")));
+        SetCoeff(edges, 5, -1);
+        polys.push_back(edges);
+        for (const ZZ_pX &x : polys)
+            EXPECT_EQ(polygcd::text(to_WordPoly(x)), text(x));
+    }
 }
 
 } // namespace
