@@ -8,7 +8,7 @@ namespace polygcd {
 
 LibraryPair library_pair(const WordPoly &a, const WordPoly &b, const ModulusPath &path) {
     LibraryPair pair;
-    pair.on_words = path.library_on_words;
+    pair.on_words = path.library_on_words();
     if (pair.on_words) {
         zz_p::init(static_cast<long>(path.word.p));
         conv(pair.a, a);

@@ -12,7 +12,7 @@
 namespace polygcd {
 
 // NTL's monic GCD of a and b modulo the word p of path: on NTL's word-size
-// zz_pX where path.library_on_words, otherwise on ZZ_pX under the library's
+// zz_pX where path.library_on_words(), otherwise on ZZ_pX under the library's
 // current modulus, which must be p. With a composite p a leading
 // coefficient without inverse raises the library's error, as NTL's GCD on
 // ZZ_pX does.

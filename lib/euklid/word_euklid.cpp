@@ -183,8 +183,8 @@ struct WordResidues {
 
 bool try_euklid(WordPoly &x, WordPoly a, WordPoly b, const WordModulus &by_p,
                 const EuklidStep &step, Team *team) {
-    const Kernel &kernel =
-        by_p.kernel != nullptr ? kernel_for(*by_p.kernel, by_p.p) : kernel_for_modulus(by_p.p);
+    // word_modulus(p, k) made the kernel exact for p already.
+    const Kernel &kernel = by_p.kernel != nullptr ? *by_p.kernel : kernel_for_modulus(by_p.p);
     WordResidues residues{rows_for(kernel, by_p), team};
     return euklid_loop(x, std::move(a), std::move(b), residues, step);
 }

@@ -20,7 +20,6 @@ ModulusPath modulus_path(std::uint64_t p) {
     ModulusPath path;
     path.residues = Residues::words;
     path.word = word_modulus(p, kernel_for_modulus(p));
-    path.library_on_words = p < (std::uint64_t{1} << NTL_SP_NBITS) && is_prime(p);
     return path;
 }
 
@@ -38,6 +37,11 @@ ModulusPath modulus_path(const NTL::ZZ &p) {
         break;
     }
     return {};
+}
+
+bool ModulusPath::library_on_words() const {
+    return residues == Residues::words && word.p < (std::uint64_t{1} << NTL_SP_NBITS) &&
+           is_prime(word.p);
 }
 
 const char *ModulusPath::kernel_name() const {

@@ -20,8 +20,9 @@ struct ModulusPath {
     WordModulus word{};         // words: p, with its kernel
     MultiwordModulus multiword; // multiword: p in its kernel's limbs, with the kernel
     // Whether NTL's GCD runs on its word-size zz_pX, which is faster and
-    // takes a prime p below 2^NTL_SP_NBITS; otherwise on ZZ_pX.
-    bool library_on_words = false;
+    // takes a prime p below 2^NTL_SP_NBITS; otherwise on ZZ_pX. Asked, not
+    // kept: the primality test costs more than a small euklid.
+    bool library_on_words() const;
 
     // The name of euklid's kernel; nullptr for big integers.
     const char *kernel_name() const;

@@ -93,7 +93,7 @@ std::string legend(const std::string &name, const ZZ &p) {
     const ModulusPath path = modulus_path(p);
     if (name == "ntl_polygcd")
         return std::string("NTL GCD as polygcd runs it (") +
-               (path.library_on_words ? "zz_pX" : "ZZ_pX") + ")";
+               (path.library_on_words() ? "zz_pX" : "ZZ_pX") + ")";
     switch (path.residues) {
     case Residues::words:
         return "euklid, " + std::string(path.kernel_name()) + " kernel";

@@ -28,9 +28,9 @@ TEST(LibraryGcd, WordAndBigIntegerPathsAgree) {
         EXPECT_EQ(polygcd::text(library_gcd(to_WordPoly(a), to_WordPoly(b), path)),
                   text(GCD(a, b)))
             << p;
-        EXPECT_EQ(path.library_on_words, p < (std::uint64_t{1} << 60)) << p;
+        EXPECT_EQ(path.library_on_words(), p < (std::uint64_t{1} << 60)) << p;
     }
-    EXPECT_FALSE(modulus_path(std::uint64_t{6}).library_on_words);
+    EXPECT_FALSE(modulus_path(std::uint64_t{6}).library_on_words());
 }
 
 } // namespace

@@ -71,12 +71,7 @@ const Kernel *choose_kernel() {
     return nullptr; // not reached: the library's error does not return
 }
 
-int bit_length(std::uint64_t p) {
-    int bits = 0;
-    for (; p != 0; p >>= 1)
-        ++bits;
-    return bits;
-}
+int bit_length(std::uint64_t p) { return p == 0 ? 0 : 64 - __builtin_clzll(p); }
 
 } // namespace
 
