@@ -71,7 +71,7 @@ template <class Limbs> struct Residues {
     // stands for), or false when x shares a factor with p. Up to 5 limbs of
     // 62 bits (p below 2^308) by division steps, whose scale R^2 gives
     // (x R)^-1 R^2 = x^-1 R at once; they measured faster than GMP's there,
-    // and not above (bench/README.md). GMP's inverse_words gives (x R)^-1,
+    // and not above (bench/HISTORY.md, section 18). GMP's inverse_words gives (x R)^-1,
     // and gcd(x R, p) = gcd(x, p) because p is odd; then (x R)^-1 R^3 / R.
     bool inverse(u64 *out, const u64 *x_mont) const {
         constexpr int W = Limbs::words;
@@ -95,7 +95,7 @@ template <class Limbs> struct Residues {
     // Inverses are taken two at a time: the divisor's and, for a division of
     // quotient degree 1, the next one's, from one inverse (Montgomery's
     // trick) and eleven products, which take less time than an inverse
-    // (bench/README.md). With a = alpha x^(m + 1) + a1 x^m + a2 x^(m - 1) +
+    // (bench/HISTORY.md, section 20). With a = alpha x^(m + 1) + a1 x^m + a2 x^(m - 1) +
     // ... and b = beta x^m + b1 x^(m - 1) + b2 x^(m - 2) + ..., the
     // remainder's coefficient of degree m - 1 is r = a2 - q1 b2 - q0 b1,
     // q1 = alpha / beta, q0 = (a1 - q1 b1) / beta, so
@@ -104,7 +104,7 @@ template <class Limbs> struct Residues {
     // Returns false where the quotient's degree is not 1 or m < 2, or where
     // beta gamma has no inverse (so where r is 0): the caller then takes
     // beta's inverse alone. Taken alongside the division before, in division steps between
-    // pieces of its rows, the inverse measured slower (bench/README.md).
+    // pieces of its rows, the inverse measured slower (section 20 too).
     bool paired_inverses(u64 *inv, u64 *inv_next, const MultiwordPoly &a,
                          const MultiwordPoly &b) const {
         const std::size_t deg_b = b.size - 1;
@@ -171,7 +171,7 @@ template <class Limbs> struct Residues {
                 Limbs::mul(q0, following, inv, m);
                 // Rows n - deg b .. n - 2 take both terms; row n - 1 - deg b
                 // only q0 b[0], here rather than as a kernel's row of one,
-                // which took several times as long (bench/README.md).
+                // which measured slower (bench/HISTORY.md, section 20).
                 submul2(a, n - deg_b, b, 0, deg_b - 1, q1, q0);
                 u64 last[L];
                 get(last, a, n - 1 - deg_b);

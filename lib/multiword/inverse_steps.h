@@ -4,7 +4,8 @@
 // numbers as one matrix. A batch is taken in three parts, one at a time,
 // so that they may go between pieces of other work that does not depend on
 // them; euklid takes an inverse whole, between two divisions (taken between
-// pieces of a division's rows, it measured slower: bench/README.md).
+// pieces of a division's rows, it measured slower: bench/HISTORY.md,
+// section 20).
 // No allocation and no library: each batch is plain arithmetic on 128-bit
 // integers.
 #pragma once

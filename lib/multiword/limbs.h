@@ -221,10 +221,10 @@ template <int Bits, int L> struct LimbMajor {
     // The loop's few products per division. Up to 9 limbs, operand by
     // operand, loops GCC unrolls whole; from 10 up, that keeps the sums in
     // memory, and column by column (product scanning, Montgomery's reduction
-    // interleaved, each column in two sums for two chains of additions) in
-    // loops measured 8 to 38% faster; from 12 limbs of 46 bits, on 64-bit
-    // words, with about half the products, 11 to 25% faster again (Zen 5,
-    // bench/README.md). Limbs of 52 bits gained nothing on words.
+    // interleaved, each column in two sums for two chains of additions); from
+    // 12 limbs of 46 bits on 64-bit words, with about half the products. Each
+    // measured faster there, and limbs of 52 bits on words did not
+    // (bench/HISTORY.md, section 20).
     static void mul(u64 *out, const u64 *x, const u64 *y, const Modulus<L> &m) {
         u64 c[L + 1];
         if constexpr (L < 10)

@@ -65,8 +65,8 @@ class Team {
     unsigned size() const;
 
     // The shortest row worth sharing: below it, handing a row out and
-    // waiting for its parts costs more than the parts save (measured in
-    // bench/, TeamRow).
+    // waiting for its parts costs more than the parts save (TeamRow,
+    // bench/HISTORY.md, section 8).
     std::size_t split_from() const { return split_from_; }
     static constexpr std::size_t default_split_from = 4096;
 

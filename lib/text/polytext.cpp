@@ -191,7 +191,8 @@ ReadError read_poly(ZZ_pX &x, std::streambuf &in) {
     }
 
     // Residues are gathered first and stored once: growing the polynomial
-    // one coefficient at a time costs several times more.
+    // one coefficient at a time resizes it, and each of its residues, again
+    // and again.
     std::vector<ZZ> residues;
     const ReadError e = read_list(in, [&](bool negative) {
         residues.emplace_back();

@@ -30,8 +30,9 @@ __attribute__((always_inline)) inline bool inverse_steps_done(const InverseSteps
 }
 
 // One step, or nothing once the sequence has ended. Below 2^32 the division
-// is on 32-bit words, several times faster on some processors. Quotient and
-// remainder are taken from the one division, which gives both.
+// is on 32-bit words, for processors whose 64-bit division is slow
+// (bench/HISTORY.md, section 9). Quotient and remainder are taken from the
+// one division, which gives both.
 __attribute__((always_inline)) inline void take_inverse_step(InverseSteps &s) {
     if (inverse_steps_done(s))
         return;

@@ -126,7 +126,8 @@ template <int L> struct Group {
 // low, integers of its own weight. Montgomery's reduction is interleaved
 // with the product scanning: its multiple of p is in [0, 2^46) a limb.
 // Inlined by force: GCC made it a call, four a column, once the columns of
-// more than 64 products had a version of their own (1.8% slower at 23 limbs).
+// more than 64 products had a version of their own, and that measured
+// slower (bench/HISTORY.md, section 20).
 template <int L>
 __attribute__((always_inline)) inline void end_column(const Multipliers<L> &m, Group<L> &g, int k,
                                                       __m256d high, __m256d low_sum) {
@@ -215,9 +216,9 @@ template <int L, int Terms> constexpr int column_products(int k) {
 // Column k of four groups in one pass, a sum each: a limb of q1, q0 or p is
 // loaded once for the four, and the loops, whose counts change from column
 // to column, run once for them. The four sums are four independent chains.
-// Against two groups' columns in turn, two in one pass measured 8 to 13%
-// faster in euklid, and four 0 to 15% faster again, most at the fewest
-// limbs (Zen 5).
+// Two groups in one pass measured faster in euklid than two groups' columns
+// in turn, and four faster again, most at the fewest limbs
+// (bench/HISTORY.md, section 17).
 template <int L, int Terms, bool StartAgain>
 inline void column_of_four(const Multipliers<L> &m, Group<L> *g, int k) {
     Products s0, s1, s2, s3;

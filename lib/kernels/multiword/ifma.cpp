@@ -22,7 +22,7 @@ constexpr u64 low52 = (u64{1} << 52) - 1;
 
 // The most limbs for which two groups of eight coefficients go at once: past
 // them the two groups' columns no longer fit the 32 vector registers, and
-// measure no faster (bench/README.md).
+// measure no faster (bench/HISTORY.md, section 10).
 constexpr int interleaved_limbs = 4;
 
 // Limb j of eight coefficients from rows of the given stride, at i.

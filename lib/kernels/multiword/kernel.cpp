@@ -7,9 +7,9 @@
 namespace polygcd {
 
 const std::vector<MultiwordKernelLine> &multiword_kernel_table() {
-    // The same order at every width measured (bench/README.md, "Multi-word
-    // kernels"): IFMA's 52-bit columns, AVX2's 46-bit doubles, then ADX's two
-    // carry chains, as fast as the portable one at two limbs and faster at
+    // The same order at every width measured (bench/HISTORY.md, sections 11,
+    // 17 and 21): IFMA's 52-bit columns, AVX2's 46-bit doubles, then ADX's two
+    // carry chains, level with the portable one at two limbs and ahead at
     // four (above four it runs the portable rows).
     static const std::vector<MultiwordKernelLine> table = {
 #if defined(POLYGCD_X86_KERNELS)

@@ -162,8 +162,8 @@ inline __m256d round_product(__m256d x, __m256d y) {
 
 // q b - e p, exactly, for e the integer nearest b q_over_p, where q_over_p
 // is q / p rounded: e does not wait on the product q b, so that each update's
-// chain of dependent instructions is three shorter (rows 3 to 5% faster on a
-// Zen 3). With |q b / p| <= 2^50, b q_over_p is within 2^50 2^-52 = 1/4 of
+// chain of dependent instructions is three shorter (bench/HISTORY.md,
+// section 21). With |q b / p| <= 2^50, b q_over_p is within 2^50 2^-52 = 1/4 of
 // q b / p, so e is within 3/4 of it, and |q b - e p| < 0.75p.
 inline __m256d product_near_zero(__m256d q, __m256d b, __m256d p, __m256d q_over_p) {
     const __m256d hi = _mm256_mul_pd(q, b);
@@ -205,9 +205,8 @@ template <int Terms> struct DoubleRows {
     }
 };
 
-// A step of the inverse before every second vector of a pass: with one every
-// fourth, euklid took 2 to 3% longer at 60 and 63 bits on a Zen 3, and as
-// long at 31 and 50.
+// A step of the inverse before every second vector of a pass, which measured
+// faster than every fourth or eighth (bench/HISTORY.md, section 21).
 constexpr std::size_t residues_per_step = 8;
 
 // The same on rows kept as balanced doubles through euklid
@@ -231,8 +230,8 @@ template <int Terms> struct BalancedRows {
     // The halves of an update: r less the products' low parts (q b - hi)
     // and their high parts, each less its multiple of p; then that reduced.
     // (Split where two values pass from one half to the other, the pass's
-    // loop kept one of them on the stack: euklid 4% slower at n = 1000 and
-    // 11% at 5000.)
+    // loop kept one of them on the stack, and measured slower:
+    // bench/HISTORY.md, section 22.)
     __m256d first_half(__m256d r, __m256d x1, __m256d x0) const {
         const __m256d hi1 = _mm256_mul_pd(q1, x1);
         __m256d rest = _mm256_sub_pd(r, _mm256_fmsub_pd(q1, x1, hi1));
@@ -268,13 +267,12 @@ template <int Terms> struct BalancedRows {
 // A pass of rows' updates over the whole vectors of a row of n, with steps
 // of inverse as groups_with_steps takes them; returns where they end. Each
 // vector's first half goes before the second half of the vector two back:
-// one update after another, each a chain of some 30 cycles, left too few
-// independent instructions in the processor's window, and this order made
-// euklid on a Zen 3 up to 13% faster at 31 bits and 7 to 10% from 2^32 to
-// 2^52 (with the first residues of balanced rows below), level to 3% at 60
-// and 63. The vector one back gained about half as much, and two vectors a
-// stage at a time spilled registers. The first half of a vector reads
-// nothing the second halves before it write.
+// one update after another, each a long chain of dependent instructions,
+// left too few independent ones in the processor's window. This order
+// measured faster than that, than the vector one back, and than two vectors
+// a stage at a time, which spilled registers (bench/HISTORY.md, section 22).
+// The first half of a vector reads nothing the second halves before it
+// write.
 template <class Rows>
 std::size_t pipelined_pass(const Rows &rows, std::uint64_t *r, const std::uint64_t *b1,
                            const std::uint64_t *b0, std::size_t n, InverseSteps *inverse) {

@@ -11,9 +11,9 @@
 namespace polygcd {
 
 const std::vector<KernelLine> &kernel_table() {
-    // The order is measured per width (bench/README.md, "Word kernels"):
-    // below 2^32 AVX-512's one-product path beats IFMA; above, IFMA leads up
-    // to its 50 bits; then AVX-512, then AVX2; on arm64, NEON below 2^50;
+    // The order is measured per width (bench/HISTORY.md, sections 10 and 14):
+    // below 2^32 AVX-512's one-product path before IFMA; above, IFMA up to
+    // its 50 bits; then AVX-512, then AVX2; on arm64, NEON below 2^50;
     // scalar last.
     static const std::vector<KernelLine> table = {
 #if defined(POLYGCD_X86_KERNELS)

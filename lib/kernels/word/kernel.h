@@ -99,8 +99,8 @@ const Kernel &kernel_for_modulus(std::uint64_t p);
 WordModulus word_modulus(std::uint64_t p, const Kernel &k);
 
 // Among kernels, the first line of the table that is exact and preferred for
-// moduli of this many bits (bench/README.md has the measurements that order
-// the table); scalar when none is.
+// moduli of this many bits (the measurements that order the table are in
+// bench/README.md); scalar when none is.
 const Kernel &fastest_for(int bits, const std::vector<const Kernel *> &kernels);
 
 // The kernels, each defined in its own file.

@@ -51,8 +51,8 @@ const Montgomery &montgomery(std::uint64_t p) {
 // the inverse before every second one, so that the row's products between
 // them hide the step's division.
 constexpr std::size_t residues_per_step = 2;
-// Once the steps are done, four residues a turn of the loop: on a Zen 3 that
-// made rows 9 to 13% faster, where two or eight made GCC's code slower.
+// Once the steps are done, four residues a turn of the loop, which measured
+// faster than one, two or eight (bench/HISTORY.md, section 21).
 constexpr std::size_t residues_per_turn = 4;
 
 void submul2(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0, std::size_t n,
