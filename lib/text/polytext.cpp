@@ -190,9 +190,8 @@ ReadError read_poly(ZZ_pX &x, std::streambuf &in) {
         return e;
     }
 
-    // Residues are gathered first and stored once: growing the polynomial
-    // one coefficient at a time resizes it, and each of its residues, again
-    // and again.
+    // Residues are gathered first and stored once, into a polynomial sized
+    // once, rather than grown a coefficient at a time.
     std::vector<ZZ> residues;
     const ReadError e = read_list(in, [&](bool negative) {
         residues.emplace_back();
