@@ -69,17 +69,12 @@ std::string two_kernels(const char *narrower, const char *narrow_width, const ch
 }
 
 // The kernel of euklid for a 31-bit modulus, the one for a 63-bit modulus
-// when it is another, and the ones for moduli wider than a word, at 127 and
-// 1024 bits.
+// when it is another, and the one for moduli wider than a word, the same at
+// every width.
 std::string kernel_names() {
     const std::string words = two_kernels(modulus_path(power2_ZZ(30)).kernel_name(), "31",
                                           modulus_path(power2_ZZ(62)).kernel_name(), "63");
-    const char *multiword = modulus_path(power2_ZZ(127) - 1).kernel_name();
-    const char *widest = modulus_path(power2_ZZ(1023) + 1).kernel_name();
-    const std::string wide = std::strcmp(multiword, widest) == 0
-                                 ? std::string(multiword) + " (wider moduli)"
-                                 : two_kernels(multiword, "127", widest, "1024");
-    return words + ", " + wide;
+    return words + ", " + modulus_path(power2_ZZ(127) - 1).kernel_name() + " (wider moduli)";
 }
 
 // What the arguments ask for: the input, a file or standard input for none
