@@ -3,7 +3,7 @@
 #include "compare/library_gcd.h"
 #include "euklid/euklid_reference.h"
 #include "modulus/path.h"
-#include "support/boundary_primes.h"
+#include "support/primes.h"
 #include "text/polytext.h"
 #include "word/wordpoly.h"
 

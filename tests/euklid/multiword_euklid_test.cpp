@@ -7,6 +7,7 @@
 #include "kernels/kernel_models.h"
 #include "kernels/multiword/kernel.h"
 #include "multiword/multiword.h"
+#include "support/primes.h"
 
 #include <NTL/ZZ_pX.h>
 #include <gtest/gtest.h>
@@ -21,15 +22,6 @@ using namespace NTL;
 using namespace polygcd;
 
 namespace {
-
-ZZ prime_at_or_below(const ZZ &n) {
-    ZZ p = n;
-    if (!IsOdd(p))
-        --p;
-    while (!ProbPrime(p))
-        p -= 2;
-    return p;
-}
 
 ZZ prime_above(const ZZ &n) { return NextPrime(n + 1); }
 

@@ -5,7 +5,7 @@
 #include "modulus/path.h"
 #include "euklid/euklid.h"
 #include "euklid/euklid_reference.h"
-#include "support/boundary_primes.h"
+#include "support/primes.h"
 #include "kernels/word/kernel.h"
 #include "kernels/kernel_models.h"
 #include "process/team.h"

@@ -3,6 +3,7 @@
 #include "kernels/kernel_models.h"
 #include "kernels/multiword/kernel.h"
 #include "multiword/multiword.h"
+#include "support/primes.h"
 
 #include <NTL/ZZ_pX.h>
 #include <gtest/gtest.h>
@@ -14,15 +15,6 @@ using namespace NTL;
 using namespace polygcd;
 
 namespace {
-
-ZZ prime_at_or_below(const ZZ &n) {
-    ZZ p = n;
-    if (!IsOdd(p))
-        --p;
-    while (!ProbPrime(p))
-        p -= 2;
-    return p;
-}
 
 // One two-term row update of every kernel against its definition on the
 // library's residues, where r is 0: there the last subtraction of the AVX2

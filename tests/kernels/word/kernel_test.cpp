@@ -1,6 +1,6 @@
 // The choice of a word kernel by the width of the modulus.
 #include "kernels/word/kernel.h"
-#include "support/boundary_primes.h"
+#include "support/primes.h"
 
 #include <NTL/ZZ_pX.h>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // software models, against the plain arithmetic of word/wordmod.h.
 #include "kernels/kernel_models.h"
 #include "kernels/word/kernel.h"
-#include "support/boundary_primes.h"
+#include "support/primes.h"
 #include "word/inverse_steps.h"
 #include "word/row_form.h"
 #include "word/wordmod.h"

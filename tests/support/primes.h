@@ -1,5 +1,4 @@
-// Word moduli for the tests: primes at every width where a kernel's
-// arithmetic changes.
+// Prime moduli for the tests.
 #pragma once
 
 #include <NTL/ZZ.h>
@@ -39,6 +38,16 @@ inline std::vector<std::uint64_t> boundary_primes() {
             largest_prime_below(two_to(53)), two_to(60) - 93, two_to(61) - 1, two_to(62) - 57,
             smallest_prime_above(two_to(62)), largest_prime_below(two_to(63)),
             largest_prime_below(largest_prime_below(two_to(63)))};
+}
+
+// The largest prime at most n, for n >= 3.
+inline NTL::ZZ prime_at_or_below(const NTL::ZZ &n) {
+    NTL::ZZ p = n;
+    if (!NTL::IsOdd(p))
+        --p;
+    while (!NTL::ProbPrime(p))
+        p -= 2;
+    return p;
 }
 
 } // namespace polygcd
