@@ -107,7 +107,8 @@ Input input_from_arguments(int argc, char **argv) {
                                         ": " + text);
              input.run.threads = static_cast<unsigned>(n);
          }});
-    line.options.push_back({"--steps", false, [&](const std::string &) { input.run.steps = true; }});
+    line.options.push_back(
+        {"--steps", false, [&](const std::string &) { input.run.steps = true; }});
     line.options.push_back({"--notation", true, [&](const std::string &text) {
                                 if (text != "x" && text != "brackets")
                                     bad_argument(line, "--notation must be x or brackets: '" +

@@ -88,8 +88,7 @@ void run_problem(const ZZ_pX &a, const ZZ_pX &b, const ModulusPath &path,
     if (options.steps) {
         compare_showing_steps<ZZ_pX>(
             [&] { return GCD(a, b); },
-            [&](ZZ_pX &e) { return try_euklid(e, a, b, euklid_progress()); }, a, b,
-            options.format);
+            [&](ZZ_pX &e) { return try_euklid(e, a, b, euklid_progress()); }, a, b, options.format);
         return;
     }
     compare(a, b, options.threads, line_writer<ZZ_pX>(options.format), euklid_progress());

@@ -94,7 +94,7 @@ Rows rows_for(const Kernel &k, const WordModulus &by_p) {
 // The coefficients the loop itself reads and writes go through the rows'
 // form.
 NextInverse remainder_in_place(WordPoly &a, const WordPoly &b, std::uint64_t inv, const Rows &rows,
-                      Team *team) {
+                               Team *team) {
     const WordModulus &by_p = rows.by_p;
     const std::uint64_t p = by_p.p;
     const std::size_t m = b.size() - 1; // deg b

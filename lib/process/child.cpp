@@ -12,8 +12,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char **environ;
-
 namespace polygcd {
 
 namespace {
@@ -77,21 +75,21 @@ double seconds(const timeval &t) {
 
 } // namespace
 
-std::vector<std::string> child_environment(const std::vector<std::string> &changes) {
-    std::vector<std::string> env;
+std::vector<std::string> child_environment(const std::vector<std::string> &env) {
+    std::vector<std::string> result;
     const auto name_of = [](const std::string &entry) { return entry.substr(0, entry.find('=')); };
     for (char **e = environ; *e != nullptr; ++e) {
         const std::string entry = *e;
         bool replaced = false;
-        for (const std::string &change : changes)
+        for (const std::string &change : env)
             replaced = replaced || name_of(change) == name_of(entry);
         if (!replaced)
-            env.push_back(entry);
+            result.push_back(entry);
     }
-    for (const std::string &change : changes)
+    for (const std::string &change : env)
         if (change.find('=') != std::string::npos)
-            env.push_back(change);
-    return env;
+            result.push_back(change);
+    return result;
 }
 
 ChildResult run_child(const Child &child) {
@@ -128,12 +126,14 @@ ChildResult run_child(const Child &child) {
     }
 
     std::vector<char *> argv;
+    argv.reserve(child.args.size() + 2);
     argv.push_back(const_cast<char *>(child.program.c_str()));
     for (const std::string &a : child.args)
         argv.push_back(const_cast<char *>(a.c_str()));
     argv.push_back(nullptr);
     std::vector<std::string> env = child_environment(child.env);
     std::vector<char *> envp;
+    envp.reserve(env.size() + 1);
     for (std::string &e : env)
         envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -143,8 +143,8 @@ ChildResult run_child(const Child &child) {
     const int spawned = with_stop_signals_blocked([&] {
         // posix_spawn rather than fork: it does not copy this process, so a
         // few thousand runs stay cheap.
-        const int e = posix_spawnp(&pid, child.program.c_str(), &actions, &attr, argv.data(),
-                                   envp.data());
+        const int e =
+            posix_spawnp(&pid, child.program.c_str(), &actions, &attr, argv.data(), envp.data());
         if (e == 0 && child.running != nullptr)
             *child.running = pid;
         return e;

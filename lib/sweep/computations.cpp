@@ -72,14 +72,13 @@ std::vector<Computation> polygcd_computations(const ZZ &p) {
     const ModulusPath path = modulus_path(p);
     switch (path.residues) {
     case Residues::words:
-        return {ntl_gcd_computation(),
-                on_words("ntl_polygcd",
-                         [path](const WordPoly &a, const WordPoly &b) {
-                             return library_gcd(a, b, path);
-                         }),
-                on_words("euklid", [path](const WordPoly &a, const WordPoly &b) {
-                    return euklid(a, b, path.word);
-                })};
+        return {
+            ntl_gcd_computation(),
+            on_words("ntl_polygcd", [path](const WordPoly &a,
+                                           const WordPoly &b) { return library_gcd(a, b, path); }),
+            on_words("euklid", [path](const WordPoly &a, const WordPoly &b) {
+                return euklid(a, b, path.word);
+            })};
     case Residues::multiword:
     case Residues::big_integers:
         break;

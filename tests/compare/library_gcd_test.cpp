@@ -25,8 +25,7 @@ TEST(LibraryGcd, WordAndBigIntegerPathsAgree) {
         ZZ_p::init(conv<ZZ>(static_cast<unsigned long>(p)));
         const ZZ_pX g = random_ZZ_pX(6), a = g * random_ZZ_pX(80), b = g * random_ZZ_pX(50);
         const ModulusPath path = modulus_path(p);
-        EXPECT_EQ(polygcd::text(library_gcd(to_WordPoly(a), to_WordPoly(b), path)),
-                  text(GCD(a, b)))
+        EXPECT_EQ(polygcd::text(library_gcd(to_WordPoly(a), to_WordPoly(b), path)), text(GCD(a, b)))
             << p;
         EXPECT_EQ(path.library_on_words(), p < (std::uint64_t{1} << 60)) << p;
     }

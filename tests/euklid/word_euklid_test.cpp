@@ -2,13 +2,13 @@
 // of the vector kernels, against the textbook remainder loop on the
 // library's big-integer residues.
 #include "compare/library_gcd.h"
-#include "modulus/path.h"
 #include "euklid/euklid.h"
 #include "euklid/euklid_reference.h"
-#include "support/primes.h"
-#include "kernels/word/kernel.h"
 #include "kernels/kernel_models.h"
+#include "kernels/word/kernel.h"
+#include "modulus/path.h"
 #include "process/team.h"
+#include "support/primes.h"
 #include "text/polytext.h"
 #include "word/inverse_steps.h"
 #include "word/row_form.h"
@@ -90,8 +90,8 @@ TEST(WordEuklid, ATeamGivesTheBitsOfOneThread) {
                 WordPoly alone, with_two, with_seven;
                 const bool ok =
                     try_euklid(alone, to_WordPoly(c.a), to_WordPoly(c.b), word_modulus(p, *k));
-                EXPECT_EQ(try_euklid(with_two, to_WordPoly(c.a), to_WordPoly(c.b), word_modulus(p, *k),
-                                     {}, &two),
+                EXPECT_EQ(try_euklid(with_two, to_WordPoly(c.a), to_WordPoly(c.b),
+                                     word_modulus(p, *k), {}, &two),
                           ok);
                 EXPECT_EQ(try_euklid(with_seven, to_WordPoly(c.a), to_WordPoly(c.b),
                                      word_modulus(p, *k), {}, &seven),

@@ -1,6 +1,6 @@
-#include "modulus/path.h"
 #include "kernels/multiword/kernel.h"
 #include "kernels/word/kernel.h"
+#include "modulus/path.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // polygcd as a black box: standard input in; standard output, standard error
 // and exit status out.
-#include "kernels/word/kernel.h"
 #include "kernels/multiword/kernel.h"
+#include "kernels/word/kernel.h"
 #include "support/emulator.h"
 #include "support/membuf.h"
 #include "support/printable.h"
@@ -295,8 +295,8 @@ TEST(CliKernel, TheVersionNamesTheKernelsInUse) {
     EXPECT_NE(r.out.find(", euklid kernel scalar, scalar (wider moduli)\n"), std::string::npos)
         << r.out;
     // Unforced, the fastest multi-word kernel, the same at every width.
-    const std::string multiword = std::string(multiword_kernel_for(nullptr).name) +
-                                  " (wider moduli)\n";
+    const std::string multiword =
+        std::string(multiword_kernel_for(nullptr).name) + " (wider moduli)\n";
     const ProcessResult unforced =
         run_process(POLYGCD_BIN, {"--version"}, "", {{"POLYGCD_KERNEL"}, ""});
     EXPECT_NE(unforced.out.find(multiword), std::string::npos) << unforced.out;

@@ -1,8 +1,8 @@
 // The test binary's entry point. CTest runs the black-box suites once more
 // for each kernel with POLYGCD_KERNEL set; a kernel this processor cannot
 // run ends the binary at once with the status CTest reports as skipped.
-#include "kernels/word/kernel.h"
 #include "kernels/multiword/kernel.h"
+#include "kernels/word/kernel.h"
 
 #include <gtest/gtest.h>
 

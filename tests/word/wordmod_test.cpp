@@ -1,6 +1,6 @@
 // Arithmetic modulo a word against the library's and the 128-bit one.
-#include "word/wordmod.h"
 #include "support/primes.h"
+#include "word/wordmod.h"
 
 #include <NTL/ZZ_pX.h>
 #include <gtest/gtest.h>

@@ -474,6 +474,7 @@ void submul2(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0,
 
 } // namespace
 
-extern const Kernel POLYGCD_KERNEL_OBJECT(avx2_kernel) = {POLYGCD_KERNEL_NAME("avx2"), 63, submul, submul2, &balanced_rows};
+extern const Kernel POLYGCD_KERNEL_OBJECT(avx2_kernel) = {POLYGCD_KERNEL_NAME("avx2"), 63, submul,
+                                                          submul2, &balanced_rows};
 
 } // namespace polygcd

@@ -148,6 +148,7 @@ void submul2(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0,
 
 // The tests compile this file once more against a software model of the
 // instructions (simd_model.h), as a kernel of its own that runs anywhere.
-extern const Kernel POLYGCD_KERNEL_OBJECT(avx512_kernel) = {POLYGCD_KERNEL_NAME("avx512"), 63, submul, submul2, &balanced_rows};
+extern const Kernel POLYGCD_KERNEL_OBJECT(avx512_kernel) = {POLYGCD_KERNEL_NAME("avx512"), 63,
+                                                            submul, submul2, &balanced_rows};
 
 } // namespace polygcd
