@@ -7,15 +7,6 @@
 
 namespace polygcd {
 
-Residues residues_for(const NTL::ZZ &p) {
-    // A residue, and the sum of two, fit an unsigned 64-bit word.
-    if (NTL::NumBits(p) <= 63)
-        return Residues::words;
-    if (multiword_serves(p))
-        return Residues::multiword;
-    return Residues::big_integers;
-}
-
 ModulusPath modulus_path(std::uint64_t p) {
     ModulusPath path;
     path.residues = Residues::words;

@@ -28,8 +28,13 @@ struct ModulusPath {
     const char *kernel_name() const;
 };
 
-// The residues alone, for a caller that needs no more (p >= 2).
-Residues residues_for(const NTL::ZZ &p);
+// The residues alone, for a caller that needs no more (p >= 2): a residue,
+// and the sum of two, fit an unsigned 64-bit word below 2^63.
+inline Residues residues_for(const NTL::ZZ &p) {
+    if (NTL::NumBits(p) <= 63)
+        return Residues::words;
+    return multiword_serves(p) ? Residues::multiword : Residues::big_integers;
+}
 
 // The whole path for p >= 2, its kernels as POLYGCD_KERNEL forces them or
 // the fastest this processor runs.

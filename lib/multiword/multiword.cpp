@@ -103,10 +103,6 @@ static_assert(64 * max_limbs64 - 1 == max_multiword_bits, "N limbs serve p below
 static_assert(52 * max_limbs52 - 1 >= max_multiword_bits, "the widest modulus fits 52-bit limbs");
 static_assert(46 * max_limbs46 - 1 >= max_multiword_bits, "the widest modulus fits 46-bit limbs");
 
-bool multiword_serves(const ZZ &p) {
-    return IsOdd(p) && NumBits(p) >= 64 && NumBits(p) <= max_multiword_bits;
-}
-
 MultiwordModulus multiword_modulus(const ZZ &p, LimbLayout layout) {
     return with_layout(layout, multiword_limbs(NumBits(p), layout),
                        [&](auto residues) { return modulus_in<decltype(residues)>(p, layout); });

@@ -24,7 +24,9 @@ struct MultiwordKernel;
 constexpr long max_multiword_bits = 1087;
 
 // Whether multi-word residues serve p: p odd, 2^63 <= p < 2^max_multiword_bits.
-bool multiword_serves(const NTL::ZZ &p);
+inline bool multiword_serves(const NTL::ZZ &p) {
+    return NTL::IsOdd(p) && NTL::NumBits(p) >= 64 && NTL::NumBits(p) <= max_multiword_bits;
+}
 
 // The limbs a residue takes in layout, for a modulus of the given width in
 // bits: N limbs of B bits serve moduli below 2^(B N - 1).
