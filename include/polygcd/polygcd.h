@@ -1,6 +1,6 @@
-// polygcd: the textbook Euclidean algorithm on polynomials modulo p, on
-// NTL's own types and fast at every width of p, and the timing routine of
-// NTL's GCD that polygcd-sweep runs.
+// polygcd: the textbook Euclidean algorithm on polynomials modulo p, and its
+// extension to the Bezout cofactors, on NTL's own types and fast at every
+// width of p, and the timing routine of NTL's GCD that polygcd-sweep runs.
 //
 //     #include <polygcd/polygcd.h>
 //     c++ prog.cpp $(pkg-config --cflags --libs polygcd)
@@ -30,7 +30,7 @@
 #endif
 
 #define POLYGCD_VERSION_MAJOR 1
-#define POLYGCD_VERSION_MINOR 0
+#define POLYGCD_VERSION_MINOR 1
 #define POLYGCD_VERSION_PATCH 0
 
 namespace polygcd {
@@ -76,6 +76,39 @@ POLYGCD_API bool try_euklid(NTL::zz_pX &x, const NTL::zz_pX &a, const NTL::zz_pX
 // x = euklid(a, b) and true; or false where a divisor's leading coefficient
 // has no inverse modulo p, and x is then that divisor: the remainder at which
 // the sequence stopped (its leading coefficient shares a factor with p).
+
+/**************************************************************************\
+
+                         The extended Euclidean algorithm
+
+In NTL's own form (XGCD(d, s, t, a, b)): d = euklid(a, b), not monic, and
+the cofactors s and t with
+
+    s*a + t*b = d
+
+of least degree (deg s < deg b - deg d and deg t < deg a - deg d where
+those are positive): those the extended textbook algorithm yields, which
+are NTL's XGCD cofactors times the constant c with d = c GCD(a, b). When
+deg a < deg b, s still multiplies a and t multiplies b. When a is zero,
+s = 0 and t = 1; when b is zero, s = 1 and t = 0, also when both are.
+
+Errors as euklid raises them; try_xeuklid returns false instead, with d the
+divisor whose leading coefficient has no inverse, and s and t zero. Any
+output may be the same object as an input. Since version 1.1.
+
+\**************************************************************************/
+
+POLYGCD_API void xeuklid(NTL::ZZ_pX &d, NTL::ZZ_pX &s, NTL::ZZ_pX &t, const NTL::ZZ_pX &a,
+                         const NTL::ZZ_pX &b);
+POLYGCD_API bool try_xeuklid(NTL::ZZ_pX &d, NTL::ZZ_pX &s, NTL::ZZ_pX &t, const NTL::ZZ_pX &a,
+                             const NTL::ZZ_pX &b);
+// Under the current ZZ_p modulus, of any size.
+
+POLYGCD_API void xeuklid(NTL::zz_pX &d, NTL::zz_pX &s, NTL::zz_pX &t, const NTL::zz_pX &a,
+                         const NTL::zz_pX &b);
+POLYGCD_API bool try_xeuklid(NTL::zz_pX &d, NTL::zz_pX &s, NTL::zz_pX &t, const NTL::zz_pX &a,
+                             const NTL::zz_pX &b);
+// Under the current zz_p modulus.
 
 /**************************************************************************\
 

@@ -20,8 +20,10 @@ namespace {
 struct BigIntegerResidues {
     using Poly = ZZ_pX;
     struct Inverse {};
+    using Quotient = ZZ_pX;
     ZZVec tmp; // scratch of the remainders
     ZZ inverse;
+    ZZ_pX r;
 
     static long degree(const ZZ_pX &x) { return deg(x); }
     void start(ZZ_pX &a, ZZ_pX &) { tmp.SetSize(deg(a) + 1, ZZ_p::ExtendedModulusSize()); }
@@ -31,18 +33,25 @@ struct BigIntegerResidues {
     }
     // Successive remainders usually differ in degree by one, where the
     // classical division is the fastest; it reuses the scratch instead of
-    // allocating its own each time. PlainRem with a ZZVec scratch is an NTL
-    // routine beyond its manual, declared in ZZ_pX.h, as is
+    // allocating its own each time. PlainRem and PlainDivRem with a ZZVec
+    // scratch are NTL routines beyond its manual, declared in ZZ_pX.h, as is
     // NTL_ZZ_pX_DIV_CROSSOVER. A long quotient, as in an unbalanced first
     // step, goes to the library's rem, which switches to fast division.
-    void remainder(ZZ_pX &a, const ZZ_pX &b, Inverse &) {
-        if (deg(a) - deg(b) < NTL_ZZ_pX_DIV_CROSSOVER)
+    void remainder(ZZ_pX &a, const ZZ_pX &b, Inverse &, ZZ_pX *q) {
+        const bool plain = deg(a) - deg(b) < NTL_ZZ_pX_DIV_CROSSOVER;
+        if (q == nullptr && plain)
             PlainRem(r, a, b, tmp);
-        else
+        else if (q == nullptr)
             rem(r, a, b);
+        else if (plain)
+            PlainDivRem(*q, r, a, b, tmp);
+        else
+            DivRem(*q, r, a, b);
         swap(a, r);
     }
-    ZZ_pX r;
+    static ZZ_pX zero(std::size_t) { return ZZ_pX(); }
+    static ZZ_pX one(std::size_t) { return ZZ_pX(1); }
+    static void subtract_product(ZZ_pX &u, const ZZ_pX &q, const ZZ_pX &v) { u -= q * v; }
 };
 
 bool try_big_integer_euklid(ZZ_pX &x, ZZ_pX a, ZZ_pX b, const EuklidStep &step) {
@@ -68,7 +77,73 @@ bool try_euklid_on_path(ZZ_pX &x, ZZ_pX a, ZZ_pX b, const ModulusPath &path,
     return try_big_integer_euklid(x, std::move(a), std::move(b), step);
 }
 
+// The extended loop on the path, for deg a >= deg b: x, and u, a's cofactor.
+bool try_xeuklid_on_path(ZZ_pX &x, ZZ_pX &u, const ZZ_pX &a, const ZZ_pX &b,
+                         const ModulusPath &path, const EuklidStep &step) {
+    switch (path.residues) {
+    case Residues::words: {
+        WordPoly wx, wu;
+        const bool ok = try_xeuklid(wx, wu, to_WordPoly(a), to_WordPoly(b), path.word, step);
+        conv(x, wx);
+        conv(u, wu);
+        return ok;
+    }
+    case Residues::multiword: {
+        const MultiwordModulus &m = path.multiword;
+        MultiwordPoly ma, mb, mx, mu;
+        conv(ma, a, m);
+        conv(mb, b, m);
+        const bool ok = try_xeuklid(mx, mu, std::move(ma), std::move(mb), m, step);
+        conv(x, mx, m);
+        conv(u, mu, m);
+        return ok;
+    }
+    case Residues::big_integers:
+        break;
+    }
+    BigIntegerResidues residues;
+    return xeuklid_loop(x, u, a, b, residues, step);
+}
+
 } // namespace
+
+void bezout_cofactors(ZZ_pX &s, ZZ_pX &t, const ZZ_pX &d, const ZZ_pX &u, const ZZ_pX &a,
+                      const ZZ_pX &b) {
+    const bool swapped = deg(a) < deg(b);
+    const ZZ_pX &larger = swapped ? b : a, &smaller = swapped ? a : b;
+    // u larger + v smaller = d, exactly, and the smaller's leading
+    // coefficient is a unit: the loop took its inverse first.
+    ZZ_pX v;
+    if (!IsZero(smaller))
+        div(v, d - u * larger, smaller);
+    s = swapped ? v : u;
+    t = swapped ? u : v;
+}
+
+bool try_xeuklid(ZZ_pX &d, ZZ_pX &s, ZZ_pX &t, const ZZ_pX &a, const ZZ_pX &b,
+                 const EuklidStep &step) {
+    const bool swapped = deg(a) < deg(b);
+    ZZ_pX x, u;
+    const bool ok = try_xeuklid_on_path(x, u, swapped ? b : a, swapped ? a : b,
+                                        modulus_path(ZZ_p::modulus()), step);
+    ZZ_pX cs, ct;
+    if (ok)
+        bezout_cofactors(cs, ct, x, u, a, b);
+    // The outputs last: any of them may be an input.
+    swap(d, x);
+    swap(s, cs);
+    swap(t, ct);
+    return ok;
+}
+
+bool try_xeuklid(ZZ_pX &d, ZZ_pX &s, ZZ_pX &t, const ZZ_pX &a, const ZZ_pX &b) {
+    return try_xeuklid(d, s, t, a, b, EuklidStep{});
+}
+
+void xeuklid(ZZ_pX &d, ZZ_pX &s, ZZ_pX &t, const ZZ_pX &a, const ZZ_pX &b) {
+    if (!try_xeuklid(d, s, t, a, b))
+        ArithmeticError(non_invertible);
+}
 
 bool try_euklid(ZZ_pX &x, const ZZ_pX &a, const ZZ_pX &b, const EuklidStep &step) {
     return try_euklid_on_path(x, a, b, modulus_path(ZZ_p::modulus()), step);
@@ -122,5 +197,33 @@ zz_pX euklid(zz_pX a, zz_pX b) {
 }
 
 void euklid(zz_pX &x, const zz_pX &a, const zz_pX &b) { x = euklid(a, b); }
+
+bool try_xeuklid(zz_pX &d, zz_pX &s, zz_pX &t, const zz_pX &a, const zz_pX &b) {
+    const auto p = static_cast<std::uint64_t>(zz_p::modulus());
+    const bool swapped = deg(a) < deg(b);
+    const zz_pX &larger = swapped ? b : a, &smaller = swapped ? a : b;
+    WordPoly wx, wu;
+    const bool ok =
+        try_xeuklid(wx, wu, to_WordPoly(larger), to_WordPoly(smaller), word_modulus(p));
+    zz_pX x, u, v;
+    conv(x, wx);
+    conv(u, wu);
+    // As bezout_cofactors, on the library's word-size polynomials.
+    if (ok && !IsZero(smaller))
+        div(v, x - u * larger, smaller);
+    if (!ok)
+        clear(u);
+    // The outputs last: any of them may be an input.
+    swap(d, x);
+    s = swapped ? v : u;
+    t = swapped ? u : v;
+    return ok;
+}
+
+void xeuklid(zz_pX &d, zz_pX &s, zz_pX &t, const zz_pX &a, const zz_pX &b) {
+    // The error is the library's own, as euklid's.
+    if (!try_xeuklid(d, s, t, a, b))
+        inv(LeadCoeff(d));
+}
 
 } // namespace polygcd

@@ -28,6 +28,17 @@ class Team;
 NTL::ZZ_pX euklid(NTL::ZZ_pX a, NTL::ZZ_pX b, const EuklidStep &step);
 bool try_euklid(NTL::ZZ_pX &x, const NTL::ZZ_pX &a, const NTL::ZZ_pX &b, const EuklidStep &step);
 
+// The extended Euclid: d = euklid's result, and s a + t b = d with s and t
+// of least degree. try_xeuklid returns false where euklid would; d is then
+// that divisor, and s and t 0. Any output may be an input.
+bool try_xeuklid(NTL::ZZ_pX &d, NTL::ZZ_pX &s, NTL::ZZ_pX &t, const NTL::ZZ_pX &a,
+                 const NTL::ZZ_pX &b, const EuklidStep &step);
+
+// s and t from d, u and the inputs: u the cofactor of the larger of a and
+// b (a where the degrees are equal), as the extended loop keeps it.
+void bezout_cofactors(NTL::ZZ_pX &s, NTL::ZZ_pX &t, const NTL::ZZ_pX &d, const NTL::ZZ_pX &u,
+                      const NTL::ZZ_pX &a, const NTL::ZZ_pX &b);
+
 // The same on words modulo p, with p's kernel (word_modulus(p, k) in
 // kernels/word/kernel.h), or kernel_for_modulus(p) where it has none. With a
 // team (process/team.h), each division's rows are shared out among its
@@ -42,5 +53,11 @@ void euklid(WordPoly &x, const WordPoly &a, const WordPoly &b, const WordModulus
 // x is then that divisor. x may be a or b.
 bool try_euklid(WordPoly &x, WordPoly a, WordPoly b, const WordModulus &p,
                 const EuklidStep &step = {}, Team *team = nullptr);
+
+// The extended loop, for deg a >= deg b: x as try_euklid, and u, of degree
+// below deg b - deg x, such that u a + v b = x for some v (bezout_cofactors
+// finds it); u is 1 when b is 0.
+bool try_xeuklid(WordPoly &x, WordPoly &u, WordPoly a, WordPoly b, const WordModulus &p,
+                 const EuklidStep &step = {}, Team *team = nullptr);
 
 } // namespace polygcd

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 using namespace NTL;
 
@@ -26,6 +27,15 @@ template <class Limbs> struct Residues {
         bool next_known = false;
         u64 inv[L], next[L];
     };
+    // A division's quotient as the cofactors' updates take it: its terms
+    // two coefficients at a time, as the division took them, each pair q1
+    // x^(k+1) + q0 x^k, or one coefficient q1 x^k.
+    struct Term {
+        std::size_t k;
+        bool pair;
+        u64 q1[L], q0[L];
+    };
+    using Quotient = std::vector<Term>;
 
     const MultiwordKernel &k;
     const Modulus<L> m;
@@ -148,8 +158,10 @@ template <class Limbs> struct Residues {
     // inverse of b's leading coefficient. The quotient is taken from the top
     // two coefficients at a time, each pair in one pass over the row
     // (submul2); on random inputs the quotient has degree 1, so that is one
-    // pass per division.
-    void remainder(MultiwordPoly &a, const MultiwordPoly &b, const u64 *inv) const {
+    // pass per division. The quotient's terms go to quotient where it is not
+    // null and the remainder is not 0 (where b is a constant, it is).
+    void remainder(MultiwordPoly &a, const MultiwordPoly &b, const u64 *inv,
+                   Quotient *quotient) const {
         const std::size_t deg_b = b.size - 1;
         if (deg_b == 0) {
             a.size = 0;
@@ -179,12 +191,16 @@ template <class Limbs> struct Residues {
                 Limbs::mul(t, q0, t, m);
                 Limbs::sub(last, t, m.p);
                 put(a, n - 1 - deg_b, last);
+                if (quotient != nullptr)
+                    quotient->push_back(pair_term(n - 1 - deg_b, q1, q0));
                 if (n < deg_b + 2)
                     break;
                 n -= 2;
             } else {
                 submul(at(a, 0), a.stride, at(b, 0), nullptr, b.stride, deg_b, q1, nullptr, m.p,
                        m.neg_inv);
+                if (quotient != nullptr)
+                    quotient->push_back(single_term(q1));
                 break;
             }
         }
@@ -212,8 +228,89 @@ template <class Limbs> struct Residues {
         return inverse(i.inv, lead);
     }
 
-    void remainder(MultiwordPoly &a, const MultiwordPoly &b, const Inverse &i) const {
-        remainder(a, b, i.inv);
+    void remainder(MultiwordPoly &a, const MultiwordPoly &b, const Inverse &i,
+                   Quotient *q) const {
+        if (q != nullptr)
+            q->clear();
+        remainder(a, b, i.inv, q);
+    }
+
+    static Term pair_term(std::size_t k, const u64 *q1, const u64 *q0) {
+        Term t{k, true, {}, {}};
+        std::copy(q1, q1 + L, t.q1);
+        std::copy(q0, q0 + L, t.q0);
+        return t;
+    }
+    static Term single_term(const u64 *q) {
+        Term t{0, false, {}, {}};
+        std::copy(q, q + L, t.q1);
+        return t;
+    }
+
+    // Room for this many coefficients, all of them 0.
+    static MultiwordPoly zero(std::size_t room) {
+        MultiwordPoly x;
+        x.stride = room;
+        x.limbs.assign(room * L, 0);
+        return x;
+    }
+    // 1 in Montgomery form, R mod p: R^3 taken out of the form twice.
+    MultiwordPoly one(std::size_t room) const {
+        MultiwordPoly x = zero(room);
+        u64 plain_one[L] = {1}, r[L];
+        Limbs::mul(r, m.r3, plain_one, m);
+        Limbs::mul(r, r, plain_one, m);
+        put(x, 0, r);
+        x.size = 1;
+        return x;
+    }
+    // x with room for size coefficients, those above its own 0.
+    static void grow(MultiwordPoly &x, std::size_t size) {
+        const std::size_t room = Limbs::limb_major ? x.stride : x.limbs.size() / L;
+        if (size > room) {
+            MultiwordPoly y = zero(size);
+            u64 c[L];
+            for (std::size_t i = 0; i < x.size; ++i) {
+                get(c, x, i);
+                put(y, i, c);
+            }
+            y.size = x.size;
+            x = std::move(y);
+        }
+        const u64 none[L] = {};
+        for (; x.size < size; ++x.size)
+            put(x, x.size, none);
+    }
+
+    // u = u - q v, for q recorded by remainder: each term one pass over v,
+    // by the kernel's rows as the division's terms, its two edge
+    // coefficients here.
+    void subtract_product(MultiwordPoly &u, const Quotient &q, const MultiwordPoly &v) const {
+        if (v.size == 0 || q.empty())
+            return;
+        const std::size_t n = v.size;
+        const Term &top = q.front();
+        grow(u, std::max(u.size, top.k + (top.pair ? 1 : 0) + n));
+        u64 c[L], t[L];
+        const auto less = [&](std::size_t i, std::size_t j, const u64 *factor) {
+            get(c, u, i);
+            get(t, v, j);
+            Limbs::mul(t, factor, t, m);
+            Limbs::sub(c, t, m.p);
+            put(u, i, c);
+        };
+        for (const Term &term : q) {
+            if (term.pair) {
+                k.submul2[L](at(u, term.k + 1), u.stride, at(v, 0), at(v, 1), v.stride, n - 1,
+                             term.q1, term.q0, m.p, m.neg_inv);
+                less(term.k, 0, term.q0);
+                less(term.k + n, n - 1, term.q1);
+            } else {
+                k.submul[L](at(u, term.k), u.stride, at(v, 0), nullptr, v.stride, n, term.q1,
+                            nullptr, m.p, m.neg_inv);
+            }
+        }
+        normalize(u);
     }
 };
 
@@ -236,6 +333,16 @@ bool try_euklid(MultiwordPoly &x, MultiwordPoly a, MultiwordPoly b, const Multiw
         using Limbs = decltype(layout);
         Residues<Limbs> residues{k, fixed_modulus<Limbs::limbs>(m), m.inverse};
         return euklid_loop(x, std::move(a), std::move(b), residues, step);
+    });
+}
+
+bool try_xeuklid(MultiwordPoly &x, MultiwordPoly &u, MultiwordPoly a, MultiwordPoly b,
+                 const MultiwordModulus &m, const EuklidStep &step) {
+    const MultiwordKernel &k = *m.kernel;
+    return with_layout(k.layout, m.limbs, [&](auto layout) {
+        using Limbs = decltype(layout);
+        Residues<Limbs> residues{k, fixed_modulus<Limbs::limbs>(m), m.inverse};
+        return xeuklid_loop(x, u, std::move(a), std::move(b), residues, step);
     });
 }
 

@@ -5,6 +5,7 @@
 #include "word/row_form.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace polygcd {
 
@@ -78,6 +79,16 @@ struct Rows {
     }
 };
 
+// A division's quotient, as the cofactors' updates take it: its terms two
+// coefficients at a time, as the division took them, each pair q1 x^(k+1) +
+// q0 x^k, or one coefficient q1 x^k, with their Shoup multipliers.
+struct QuotientTerm {
+    std::size_t k;
+    bool pair;
+    std::uint64_t q1, q1s, q0, q0s;
+};
+using WordQuotient = std::vector<QuotientTerm>;
+
 Rows rows_for(const Kernel &k, const WordModulus &by_p) {
     const RowForm form = row_form(k, by_p.p);
     if (form == RowForm::words)
@@ -86,7 +97,8 @@ Rows rows_for(const Kernel &k, const WordModulus &by_p) {
 }
 
 // a = a mod b in place, for deg a >= deg b >= 0, given inv the inverse of
-// b's leading coefficient. The quotient is taken from the top two
+// b's leading coefficient; the quotient's terms go to quotient where it is
+// not null and the remainder is not 0 (where b is a constant, it is). The quotient is taken from the top two
 // coefficients at a time, each pair in one pass over the row (submul2); on
 // random inputs the quotient has degree 1, so that is one pass per division.
 // The last pass of a pair ends at the new remainder's leading coefficient:
@@ -94,7 +106,7 @@ Rows rows_for(const Kernel &k, const WordModulus &by_p) {
 // The coefficients the loop itself reads and writes go through the rows'
 // form.
 NextInverse remainder_in_place(WordPoly &a, const WordPoly &b, std::uint64_t inv, const Rows &rows,
-                               Team *team) {
+                               Team *team, WordQuotient *quotient) {
     const WordModulus &by_p = rows.by_p;
     const std::uint64_t p = by_p.p;
     const std::size_t m = b.size() - 1; // deg b
@@ -132,6 +144,8 @@ NextInverse remainder_in_place(WordPoly &a, const WordPoly &b, std::uint64_t inv
             run_rows({rows.submul, rows.submul2, ap + (n - m), bp, bp + 1, m - 1, q1, q1s, q0, q0s,
                       p, inverse},
                      team);
+            if (quotient != nullptr)
+                quotient->push_back({n - 1 - m, true, q1, q1s, q0, q0s});
             ap[n - 1 - m] =
                 rows.stored(sub_mod(at(ap, n - 1 - m), mul_shoup(at(bp, 0), q0, q0s, p), p));
             if (inverse != nullptr) {
@@ -143,9 +157,10 @@ NextInverse remainder_in_place(WordPoly &a, const WordPoly &b, std::uint64_t inv
             n -= 2;
         } else {
             const std::uint64_t q = mul_shoup(at(ap, n), inv, inv_s, p);
-            run_rows({rows.submul, rows.submul2, ap, bp, nullptr, m, q, shoup(q, by_p), 0, 0, p,
-                      nullptr},
-                     team);
+            const std::uint64_t qs = shoup(q, by_p);
+            run_rows({rows.submul, rows.submul2, ap, bp, nullptr, m, q, qs, 0, 0, p, nullptr}, team);
+            if (quotient != nullptr)
+                quotient->push_back({0, false, q, qs, 0, 0});
             break;
         }
     }
@@ -160,6 +175,7 @@ NextInverse remainder_in_place(WordPoly &a, const WordPoly &b, std::uint64_t inv
 struct WordResidues {
     using Poly = WordPoly;
     using Inverse = NextInverse;
+    using Quotient = WordQuotient;
     const Rows rows;
     Team *team;
 
@@ -173,20 +189,76 @@ struct WordResidues {
             inv.found = inv_mod(inv.value, rows.value(b.back()), rows.by_p.p);
         return inv.found;
     }
-    void remainder(WordPoly &a, const WordPoly &b, NextInverse &inv) const {
-        inv = remainder_in_place(a, b, inv.value, rows, team);
+    void remainder(WordPoly &a, const WordPoly &b, NextInverse &inv, WordQuotient *q) const {
+        if (q != nullptr)
+            q->clear();
+        inv = remainder_in_place(a, b, inv.value, rows, team, q);
     }
     void finish(WordPoly &x) const { from_form(rows.form, x, rows.by_p.p); }
+
+    WordPoly zero(std::size_t room) const {
+        WordPoly x;
+        x.reserve(room);
+        return x;
+    }
+    WordPoly one(std::size_t room) const {
+        WordPoly x = zero(room);
+        x.push_back(rows.stored(1));
+        return x;
+    }
+
+    // u = u - q v, for q recorded by remainder: each term one pass over v,
+    // by the kernel's rows as the division's terms, its two edge
+    // coefficients here.
+    void subtract_product(WordPoly &u, const WordQuotient &q, const WordPoly &v) const {
+        if (v.empty() || q.empty())
+            return;
+        const std::uint64_t p = rows.by_p.p;
+        const std::size_t n = v.size();
+        const QuotientTerm &top = q.front();
+        const std::size_t size = top.k + (top.pair ? 1 : 0) + n;
+        if (u.size() < size)
+            u.resize(size, rows.stored(0));
+        const auto less = [&](std::uint64_t &x, std::uint64_t y, std::uint64_t c,
+                              std::uint64_t cs) {
+            x = rows.stored(sub_mod(rows.value(x), mul_shoup(rows.value(y), c, cs, p), p));
+        };
+        for (const QuotientTerm &t : q) {
+            std::uint64_t *at = u.data() + t.k;
+            if (t.pair) {
+                run_rows({rows.submul, rows.submul2, at + 1, v.data(), v.data() + 1, n - 1, t.q1,
+                          t.q1s, t.q0, t.q0s, p, nullptr},
+                         team);
+                less(at[0], v[0], t.q0, t.q0s);
+                less(at[n], v[n - 1], t.q1, t.q1s);
+            } else {
+                run_rows({rows.submul, rows.submul2, at, v.data(), nullptr, n, t.q1, t.q1s, 0, 0, p,
+                          nullptr},
+                         team);
+            }
+        }
+        rows.normalize(u);
+    }
 };
+
+WordResidues residues_for(const WordModulus &by_p, Team *team) {
+    // word_modulus(p, k) made the kernel exact for p already.
+    const Kernel &kernel = by_p.kernel != nullptr ? *by_p.kernel : kernel_for_modulus(by_p.p);
+    return {rows_for(kernel, by_p), team};
+}
 
 } // namespace
 
 bool try_euklid(WordPoly &x, WordPoly a, WordPoly b, const WordModulus &by_p,
                 const EuklidStep &step, Team *team) {
-    // word_modulus(p, k) made the kernel exact for p already.
-    const Kernel &kernel = by_p.kernel != nullptr ? *by_p.kernel : kernel_for_modulus(by_p.p);
-    WordResidues residues{rows_for(kernel, by_p), team};
+    WordResidues residues = residues_for(by_p, team);
     return euklid_loop(x, std::move(a), std::move(b), residues, step);
+}
+
+bool try_xeuklid(WordPoly &x, WordPoly &u, WordPoly a, WordPoly b, const WordModulus &by_p,
+                 const EuklidStep &step, Team *team) {
+    WordResidues residues = residues_for(by_p, team);
+    return xeuklid_loop(x, u, std::move(a), std::move(b), residues, step);
 }
 
 WordPoly euklid(WordPoly a, WordPoly b, const WordModulus &p, const EuklidStep &step, Team *team) {

@@ -29,6 +29,36 @@ inline bool reference_euklid(NTL::ZZ_pX &x, NTL::ZZ_pX a, NTL::ZZ_pX b) {
     return true;
 }
 
+// The extended loop as the textbook writes it: d as reference_euklid, and
+// the cofactors s of a and t of b with s a + t b = d, kept beside each
+// remainder. Returns false where reference_euklid does.
+inline bool reference_xeuklid(NTL::ZZ_pX &d, NTL::ZZ_pX &s, NTL::ZZ_pX &t, NTL::ZZ_pX a,
+                              NTL::ZZ_pX b) {
+    const bool swapped = deg(a) < deg(b);
+    if (swapped)
+        swap(a, b);
+    NTL::ZZ_pX u0(1), u1, v0, v1(1); // a = 1 a + 0 b, b = 0 a + 1 b
+    while (b != 0) {
+        if (!IsOne(GCD(rep(LeadCoeff(b)), NTL::ZZ_p::modulus()))) {
+            d = b;
+            return false;
+        }
+        NTL::ZZ_pX q, r;
+        DivRem(q, r, a, b);
+        a = b;
+        b = r;
+        NTL::ZZ_pX u = u0 - q * u1, v = v0 - q * v1;
+        u0 = u1;
+        u1 = u;
+        v0 = v1;
+        v1 = v;
+    }
+    d = a;
+    s = swapped ? v0 : u0;
+    t = swapped ? u0 : v0;
+    return true;
+}
+
 // A pair whose remainder sequence is fixed in advance: from the last
 // remainder g upwards, r[i-1] = q[i] * r[i] + r[i+1], with the quotient
 // degrees given (the first one, for the top pair, first).

@@ -24,27 +24,32 @@ run(objdump -p "${library}")
 if(NOT out MATCHES "SONAME +libpolygcd\\.so\\.1\n")
     message(FATAL_ERROR "libpolygcd.so.1 has no SONAME libpolygcd.so.1:\n${out}")
 endif()
-run("${NM}" -D --defined-only -C "${library}")
+run("${NM}" -D --defined-only -C --with-symbol-versions "${library}")
 string(REGEX REPLACE "\n$" "" out "${out}")
 string(REPLACE "\n" ";" exported "${out}")
+# Each symbol of the API with the version node it was first exported under:
+# a caller linked against 1.0 finds its symbols there still.
 set(api
-    "polygcd::euklid(NTL::ZZ_pX, NTL::ZZ_pX)"
-    "polygcd::euklid(NTL::ZZ_pX&, NTL::ZZ_pX const&, NTL::ZZ_pX const&)"
-    "polygcd::euklid(NTL::zz_pX, NTL::zz_pX)"
-    "polygcd::euklid(NTL::zz_pX&, NTL::zz_pX const&, NTL::zz_pX const&)"
-    "polygcd::try_euklid(NTL::ZZ_pX&, NTL::ZZ_pX const&, NTL::ZZ_pX const&)"
-    "polygcd::try_euklid(NTL::zz_pX&, NTL::zz_pX const&, NTL::zz_pX const&)"
-    "polygcd::mereni(long, long, long, long)")
+    "polygcd::euklid(NTL::ZZ_pX, NTL::ZZ_pX)@@POLYGCD_1.0"
+    "polygcd::euklid(NTL::ZZ_pX&, NTL::ZZ_pX const&, NTL::ZZ_pX const&)@@POLYGCD_1.0"
+    "polygcd::euklid(NTL::zz_pX, NTL::zz_pX)@@POLYGCD_1.0"
+    "polygcd::euklid(NTL::zz_pX&, NTL::zz_pX const&, NTL::zz_pX const&)@@POLYGCD_1.0"
+    "polygcd::try_euklid(NTL::ZZ_pX&, NTL::ZZ_pX const&, NTL::ZZ_pX const&)@@POLYGCD_1.0"
+    "polygcd::try_euklid(NTL::zz_pX&, NTL::zz_pX const&, NTL::zz_pX const&)@@POLYGCD_1.0"
+    "polygcd::mereni(long, long, long, long)@@POLYGCD_1.0"
+    "polygcd::xeuklid(NTL::ZZ_pX&, NTL::ZZ_pX&, NTL::ZZ_pX&, NTL::ZZ_pX const&, NTL::ZZ_pX const&)@@POLYGCD_1.1"
+    "polygcd::try_xeuklid(NTL::ZZ_pX&, NTL::ZZ_pX&, NTL::ZZ_pX&, NTL::ZZ_pX const&, NTL::ZZ_pX const&)@@POLYGCD_1.1"
+    "polygcd::xeuklid(NTL::zz_pX&, NTL::zz_pX&, NTL::zz_pX&, NTL::zz_pX const&, NTL::zz_pX const&)@@POLYGCD_1.1"
+    "polygcd::try_xeuklid(NTL::zz_pX&, NTL::zz_pX&, NTL::zz_pX&, NTL::zz_pX const&, NTL::zz_pX const&)@@POLYGCD_1.1")
 set(found "")
 foreach(line IN LISTS exported)
     string(REGEX REPLACE "^[0-9a-f]+ . " "" symbol "${line}")
-    string(REGEX REPLACE "@@?POLYGCD_1\\.0$" "" symbol "${symbol}")
-    if(symbol STREQUAL "POLYGCD_1.0")
-        continue() # the version node
+    if(symbol MATCHES "^POLYGCD_1\\.[01]@@POLYGCD_1\\.[01]$" OR symbol MATCHES "^POLYGCD_1\\.[01]$")
+        continue() # a version node
     endif()
     list(FIND api "${symbol}" at)
     if(at EQUAL -1)
-        message(FATAL_ERROR "libpolygcd.so.1 exports what is not in the API: ${line}")
+        message(FATAL_ERROR "libpolygcd.so.1 exports what is not in the API, or under another version: ${line}")
     endif()
     list(APPEND found "${symbol}")
 endforeach()
