@@ -47,6 +47,9 @@ algorithm.
                lines, p (an integer or an expression such as 2^127 - 1),
                then f and g (such as x^4 - 1 and 3*x^2 + 2x + 1); the
                results highest degree first, x^2 + 3*x + 7
+  --bezout     after the two lines, the cofactors s and t of the extended
+               Euclidean algorithm, s*a + t*b = the second line, each of
+               least degree, on two more lines
   --steps      after the two lines, show euklid's divisions, one identity
                a line (dividend = quotient * divisor + remainder), each
                starting with "# ", and how the two lines relate; the output
@@ -109,6 +112,8 @@ Input input_from_arguments(int argc, char **argv) {
          }});
     line.options.push_back(
         {"--steps", false, [&](const std::string &) { input.run.steps = true; }});
+    line.options.push_back(
+        {"--bezout", false, [&](const std::string &) { input.run.bezout = true; }});
     line.options.push_back({"--notation", true, [&](const std::string &text) {
                                 if (text != "x" && text != "brackets")
                                     bad_argument(line, "--notation must be x or brackets: '" +

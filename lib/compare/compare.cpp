@@ -18,13 +18,13 @@ namespace polygcd {
 namespace {
 
 // Both lines at once: try_euklid_into(e) on a thread of its own while
-// library() gives the first line here; then after_first_line() (this thread
-// may help euklid). Where the system cannot start the thread, euklid runs
-// here after the first line, as on one thread.
-template <class Poly, class Library, class Euklid, class After>
-void both_at_once(const WriteLine<Poly> &write, Library library, Euklid try_euklid_into,
-                  After after_first_line) {
-    Poly e;
+// library_line() writes the first line here; then after_first_line() (this
+// thread may help euklid), and write_rest(e). Where the system cannot start
+// the thread, euklid runs here after the first line, as on one thread.
+template <class Result, class Library, class Euklid, class After, class Rest>
+void both_at_once(Library library_line, Euklid try_euklid_into, After after_first_line,
+                  Rest write_rest) {
+    Result e;
     bool ok = true;
     std::exception_ptr failure;
     const auto run_euklid = [&] {
@@ -39,7 +39,7 @@ void both_at_once(const WriteLine<Poly> &write, Library library, Euklid try_eukl
         euklid_thread = std::thread(run_euklid);
     } catch (const std::system_error &) {
     }
-    write(library());
+    library_line();
     if (euklid_thread.joinable()) {
         after_first_line();
         euklid_thread.join();
@@ -50,52 +50,118 @@ void both_at_once(const WriteLine<Poly> &write, Library library, Euklid try_eukl
         std::rethrow_exception(failure);
     if (!ok)
         ArithmeticError(non_invertible);
-    write(e);
+    write_rest(e);
+}
+
+// What the extended loop gives on words: euklid's result, and the cofactor
+// of the larger input.
+struct WordCofactor {
+    WordPoly x, u;
+};
+
+// The lines after the first with --bezout: d, then s and t, which come from
+// u here, under the library's current modulus.
+void write_bezout(const WriteLine<WordPoly> &write, const WordCofactor &r, const ZZ_pX &a,
+                  const ZZ_pX &b) {
+    ZZ_pX s, t;
+    bezout_cofactors(s, t, to_ZZ_pX(r.x), to_ZZ_pX(r.u), a, b);
+    write(r.x);
+    write(to_WordPoly(s));
+    write(to_WordPoly(t));
 }
 
 } // namespace
 
 void compare(WordPoly a, WordPoly b, const ModulusPath &path, unsigned threads,
-             const WriteLine<WordPoly> &write, const EuklidStep &step) {
+             const WriteLine<WordPoly> &write, const EuklidStep &step, bool bezout) {
+    // The cofactors want the inputs after the loop, and the extended loop
+    // the larger first (the library takes them as they came).
+    ZZ_pX big_a, big_b;
+    if (bezout) {
+        big_a = to_ZZ_pX(a);
+        big_b = to_ZZ_pX(b);
+    }
+    const auto larger_first = [&] {
+        if (bezout && deg(a) < deg(b))
+            swap(a, b);
+    };
     if (threads <= 1) {
         write(library_gcd(a, b, path));
-        write(euklid(std::move(a), std::move(b), path.word, step));
+        larger_first();
+        if (!bezout) {
+            write(euklid(std::move(a), std::move(b), path.word, step));
+            return;
+        }
+        WordCofactor r;
+        if (!try_xeuklid(r.x, r.u, std::move(a), std::move(b), path.word, step))
+            ArithmeticError(non_invertible);
+        write_bezout(write, r, big_a, big_b);
         return;
     }
     // The library takes its copies first; the words then go to euklid. The
     // team's workers start only when a row will be long enough to share.
     const bool rows_to_share = std::max(a.size(), b.size()) > Team::default_split_from;
     LibraryPair pair = library_pair(a, b, path);
+    larger_first();
     Team team(rows_to_share ? threads - 2 : 0);
     // The team lets its joined thread go however euklid ends.
-    const auto euklid_with_team = [&](WordPoly &e) {
-        struct Dismiss {
-            Team &team;
-            ~Dismiss() { team.dismiss(); }
-        } dismiss{team};
-        return try_euklid(e, std::move(a), std::move(b), path.word, step, &team);
+    struct Dismiss {
+        Team &team;
+        ~Dismiss() { team.dismiss(); }
     };
-    both_at_once<WordPoly>(
-        write, [&] { return library_gcd(std::move(pair)); }, euklid_with_team,
-        [&] { team.join(); });
+    const auto library_line = [&] { write(library_gcd(std::move(pair))); };
+    const auto join = [&] { team.join(); };
+    if (!bezout) {
+        both_at_once<WordPoly>(
+            library_line,
+            [&](WordPoly &e) {
+                const Dismiss dismiss{team};
+                return try_euklid(e, std::move(a), std::move(b), path.word, step, &team);
+            },
+            join, [&](const WordPoly &e) { write(e); });
+        return;
+    }
+    both_at_once<WordCofactor>(
+        library_line,
+        [&](WordCofactor &r) {
+            const Dismiss dismiss{team};
+            return try_xeuklid(r.x, r.u, std::move(a), std::move(b), path.word, step, &team);
+        },
+        join, [&](const WordCofactor &r) { write_bezout(write, r, big_a, big_b); });
 }
 
 void compare(const ZZ_pX &a, const ZZ_pX &b, unsigned threads, const WriteLine<ZZ_pX> &write,
-             const EuklidStep &step) {
+             const EuklidStep &step, bool bezout) {
+    struct Lines {
+        ZZ_pX d, s, t;
+    };
+    const auto euklid_lines = [&](Lines &r) {
+        return bezout ? try_xeuklid(r.d, r.s, r.t, a, b, step) : try_euklid(r.d, a, b, step);
+    };
+    const auto write_rest = [&](const Lines &r) {
+        write(r.d);
+        if (bezout) {
+            write(r.s);
+            write(r.t);
+        }
+    };
     if (threads <= 1) {
         write(GCD(a, b));
-        write(euklid(a, b, step));
+        Lines r;
+        if (!euklid_lines(r))
+            ArithmeticError(non_invertible);
+        write_rest(r);
         return;
     }
     ZZ_pContext modulus;
     modulus.save();
-    both_at_once<ZZ_pX>(
-        write, [&] { return GCD(a, b); },
-        [&](ZZ_pX &e) {
+    both_at_once<Lines>(
+        [&] { write(GCD(a, b)); },
+        [&](Lines &r) {
             modulus.restore();
-            return try_euklid(e, a, b, step);
+            return euklid_lines(r);
         },
-        [] {});
+        [] {}, write_rest);
 }
 
 } // namespace polygcd

@@ -25,13 +25,17 @@ template <class Poly> using WriteLine = std::function<void(const Poly &result)>;
 // is written; when euklid meets a leading coefficient without inverse, its
 // error non_invertible (euklid/step.h) is raised after the first line, and
 // so is an exception of its thread.
+// With bezout, euklid's line is followed by the cofactors s and t of the
+// extended Euclid (euklid/euklid.h), s a + t b = that line, its errors
+// euklid's.
 void compare(WordPoly a, WordPoly b, const ModulusPath &path, unsigned threads,
-             const WriteLine<WordPoly> &write, const EuklidStep &step = {});
+             const WriteLine<WordPoly> &write, const EuklidStep &step = {}, bool bezout = false);
 
 // The same on the library's polynomials, under its current modulus: NTL's
 // GCD, then euklid. With more than one thread, euklid's thread takes the
 // modulus with it (the library keeps one per thread).
 void compare(const NTL::ZZ_pX &a, const NTL::ZZ_pX &b, unsigned threads,
-             const WriteLine<NTL::ZZ_pX> &write, const EuklidStep &step = {});
+             const WriteLine<NTL::ZZ_pX> &write, const EuklidStep &step = {},
+             bool bezout = false);
 
 } // namespace polygcd

@@ -11,6 +11,7 @@
 #include <iostream>
 #include <string>
 #include <utility>
+#include <vector>
 
 using namespace NTL;
 
@@ -43,20 +44,22 @@ template <class Poly> WriteLine<Poly> line_writer(const TextFormat &format) {
     };
 }
 
-// --steps: the two lines as without it, one after the other, then euklid's
-// divisions (euklid/steps.h) from a and b, the inputs as the library holds
-// them. Where euklid meets a leading coefficient without inverse, its line is
-// not written: the divisions up to it are, and then the error ends the run.
+// --steps: the two lines as without it (with --bezout, the cofactors' too),
+// one after the other, then euklid's divisions (euklid/steps.h) from a and b,
+// the inputs as the library holds them. Where euklid meets a leading
+// coefficient without inverse, its lines are not written: the divisions up
+// to it are, and then the error ends the run.
 template <class Poly>
 void compare_showing_steps(const std::function<Poly()> &library,
-                           const std::function<bool(Poly &)> &try_euklid_into, const ZZ_pX &a,
-                           const ZZ_pX &b, const TextFormat &format) {
+                           const std::function<bool(std::vector<Poly> &)> &euklid_lines,
+                           const ZZ_pX &a, const ZZ_pX &b, const TextFormat &format) {
     const WriteLine<Poly> write_line = line_writer<Poly>(format);
     write_line(library());
-    Poly e;
-    const bool ok = try_euklid_into(e);
+    std::vector<Poly> lines;
+    const bool ok = euklid_lines(lines);
     if (ok)
-        write_line(e);
+        for (const Poly &x : lines)
+            write_line(x);
     without_progress([&] {
         write_steps(std::cout, a, b, format.variable);
         flush_or_fail(std::cout);
@@ -65,18 +68,35 @@ void compare_showing_steps(const std::function<Poly()> &library,
         ArithmeticError(non_invertible);
 }
 
+// d, s and t of the extended Euclid, as lines.
+bool bezout_lines(std::vector<ZZ_pX> &lines, const ZZ_pX &a, const ZZ_pX &b) {
+    lines.resize(3);
+    return try_xeuklid(lines[0], lines[1], lines[2], a, b, euklid_progress());
+}
+
 } // namespace
 
 void run_problem(WordPoly a, WordPoly b, const ModulusPath &path, const RunOptions &options) {
     if (options.steps) {
+        const ZZ_pX big_a = to_ZZ_pX(a), big_b = to_ZZ_pX(b);
         compare_showing_steps<WordPoly>(
             [&] { return library_gcd(a, b, path); },
-            [&](WordPoly &e) { return try_euklid(e, a, b, path.word, euklid_progress()); },
-            to_ZZ_pX(a), to_ZZ_pX(b), options.format);
+            [&](std::vector<WordPoly> &lines) {
+                if (!options.bezout) {
+                    lines.resize(1);
+                    return try_euklid(lines[0], a, b, path.word, euklid_progress());
+                }
+                std::vector<ZZ_pX> big;
+                const bool ok = bezout_lines(big, big_a, big_b);
+                for (const ZZ_pX &x : big)
+                    lines.push_back(to_WordPoly(x));
+                return ok;
+            },
+            big_a, big_b, options.format);
         return;
     }
     compare(std::move(a), std::move(b), path, options.threads,
-            line_writer<WordPoly>(options.format), euklid_progress());
+            line_writer<WordPoly>(options.format), euklid_progress(), options.bezout);
 }
 
 void run_problem(const ZZ_pX &a, const ZZ_pX &b, const ModulusPath &path,
@@ -88,10 +108,17 @@ void run_problem(const ZZ_pX &a, const ZZ_pX &b, const ModulusPath &path,
     if (options.steps) {
         compare_showing_steps<ZZ_pX>(
             [&] { return GCD(a, b); },
-            [&](ZZ_pX &e) { return try_euklid(e, a, b, euklid_progress()); }, a, b, options.format);
+            [&](std::vector<ZZ_pX> &lines) {
+                if (options.bezout)
+                    return bezout_lines(lines, a, b);
+                lines.resize(1);
+                return try_euklid(lines[0], a, b, euklid_progress());
+            },
+            a, b, options.format);
         return;
     }
-    compare(a, b, options.threads, line_writer<ZZ_pX>(options.format), euklid_progress());
+    compare(a, b, options.threads, line_writer<ZZ_pX>(options.format), euklid_progress(),
+            options.bezout);
 }
 
 } // namespace polygcd

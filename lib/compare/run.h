@@ -1,5 +1,6 @@
 // polygcd's run on one problem: its two lines on standard output, as soon
-// as each is computed, and with --steps euklid's divisions after them.
+// as each is computed, with --bezout the cofactors after them, and with
+// --steps euklid's divisions after those.
 #pragma once
 
 #include "modulus/path.h"
@@ -12,7 +13,8 @@ namespace polygcd {
 
 struct RunOptions {
     unsigned threads = 1;
-    bool steps = false; // --steps
+    bool steps = false;  // --steps
+    bool bezout = false; // --bezout
     TextFormat format;
 };
 
