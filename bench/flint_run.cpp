@@ -3,7 +3,9 @@
 // non-negative coefficients below p (what the benchmark feeds it) and prints
 // FLINT's fast GCD and its classical Euclidean GCD, both monic, one a line:
 // on word-size polynomials (nmod_poly) for p below 2^64, on big-integer ones
-// (fmpz_mod_poly) above.
+// (fmpz_mod_poly) above. With --xgcd, the classical extended Euclid's G, S
+// and T in place of the second line, S A + T B = G, as polygcd --bezout
+// writes its cofactors.
 #include <flint/fmpz_mod_poly.h>
 #include <flint/nmod_poly.h>
 
@@ -94,7 +96,7 @@ void write_poly(std::string &out, const fmpz_mod_poly_t x, const fmpz_mod_ctx_t 
     out += "]\n";
 }
 
-int run_wide(const std::string &modulus, const char *at, const char *end) {
+int run_wide(const std::string &modulus, const char *at, const char *end, bool xgcd) {
     fmpz_t p;
     fmpz_init(p);
     fmpz_set_str(p, modulus.c_str(), 10);
@@ -109,8 +111,20 @@ int run_wide(const std::string &modulus, const char *at, const char *end) {
     std::string out;
     fmpz_mod_poly_gcd(c, a, b, ctx);
     write_poly(out, c, ctx);
-    fmpz_mod_poly_gcd_euclidean(c, a, b, ctx);
-    write_poly(out, c, ctx);
+    if (xgcd) {
+        fmpz_mod_poly_t s, t;
+        fmpz_mod_poly_init(s, ctx);
+        fmpz_mod_poly_init(t, ctx);
+        fmpz_mod_poly_xgcd_euclidean(c, s, t, a, b, ctx);
+        write_poly(out, c, ctx);
+        write_poly(out, s, ctx);
+        write_poly(out, t, ctx);
+        fmpz_mod_poly_clear(s, ctx);
+        fmpz_mod_poly_clear(t, ctx);
+    } else {
+        fmpz_mod_poly_gcd_euclidean(c, a, b, ctx);
+        write_poly(out, c, ctx);
+    }
     std::fwrite(out.data(), 1, out.size(), stdout);
     fmpz_mod_poly_clear(a, ctx);
     fmpz_mod_poly_clear(b, ctx);
@@ -122,12 +136,13 @@ int run_wide(const std::string &modulus, const char *at, const char *end) {
 
 } // namespace
 
-int main() {
+int main(int argc, char **argv) {
+    const bool xgcd = argc > 1 && std::string(argv[1]) == "--xgcd";
     const std::string input = read_all(stdin);
     const char *at = input.data(), *end = at + input.size();
     const std::string modulus = numeral(at, end);
     if (modulus.size() > 20 || (modulus.size() == 20 && modulus > "18446744073709551615"))
-        return run_wide(modulus, at, end);
+        return run_wide(modulus, at, end, xgcd);
     ulong p = 0;
     std::from_chars(modulus.data(), modulus.data() + modulus.size(), p);
     nmod_poly_t a, b, c;
@@ -140,8 +155,20 @@ int main() {
     std::string out;
     nmod_poly_gcd(c, a, b);
     write_poly(out, c);
-    nmod_poly_gcd_euclidean(c, a, b);
-    write_poly(out, c);
+    if (xgcd) {
+        nmod_poly_t s, t;
+        nmod_poly_init(s, p);
+        nmod_poly_init(t, p);
+        nmod_poly_xgcd_euclidean(c, s, t, a, b);
+        write_poly(out, c);
+        write_poly(out, s);
+        write_poly(out, t);
+        nmod_poly_clear(s);
+        nmod_poly_clear(t);
+    } else {
+        nmod_poly_gcd_euclidean(c, a, b);
+        write_poly(out, c);
+    }
     std::fwrite(out.data(), 1, out.size(), stdout);
     nmod_poly_clear(a);
     nmod_poly_clear(b);

@@ -6,6 +6,9 @@
 // machine can differ in speed, which would otherwise swamp the ratio.
 //
 // usage: bench_whole_run POLYGCD REFERENCE [RUNS] [COEFFICIENTS] [MODULUS]
+//                        [POLYGCD_ARGS [REFERENCE_ARGS]]
+// where the two last are each one argument, its words separated by blanks:
+// bench_whole_run polygcd flint_run 7 5000 2147483647 '--bezout' '--xgcd'.
 #include "run_child.h"
 
 #include <NTL/ZZ_pX.h>
@@ -16,6 +19,8 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <sstream>
+#include <string>
 #include <sched.h>
 #include <unistd.h>
 #include <vector>
@@ -25,9 +30,17 @@ using namespace NTL;
 namespace {
 
 // The processor seconds of one run, or -1 when it did not exit with status 0.
-double run(const char *program, const char *input) {
-    const ChildRun r = run_child(program, input);
+double run(const char *program, const char *input, const std::vector<std::string> &args) {
+    const ChildRun r = run_child(program, input, args);
     return r.ok ? r.seconds : -1;
+}
+
+std::vector<std::string> words(const char *text) {
+    std::vector<std::string> all;
+    std::istringstream s(text);
+    for (std::string w; s >> w;)
+        all.push_back(w);
+    return all;
 }
 
 } // namespace
@@ -40,6 +53,8 @@ int main(int argc, char **argv) {
     const int runs = argc > 3 ? std::atoi(argv[3]) : 7;
     const long n = argc > 4 ? std::atol(argv[4]) : 4000;
     const ZZ p = conv<ZZ>(argc > 5 ? argv[5] : "2147483647");
+    const std::vector<std::string> ours_args = words(argc > 6 ? argv[6] : ""),
+                                   reference_args = words(argc > 7 ? argv[7] : "");
 
     cpu_set_t cpus;
     CPU_ZERO(&cpus);
@@ -62,8 +77,8 @@ int main(int argc, char **argv) {
 
     std::vector<double> ours, reference;
     for (int i = 0; i < runs; ++i) {
-        ours.push_back(run(argv[1], input));
-        reference.push_back(run(argv[2], input));
+        ours.push_back(run(argv[1], input, ours_args));
+        reference.push_back(run(argv[2], input, reference_args));
         if (ours.back() < 0 || reference.back() < 0) {
             std::cerr << "a run failed\n";
             std::remove(input);

@@ -60,14 +60,14 @@ struct WordCofactor {
 };
 
 // The lines after the first with --bezout: d, then s and t, which come from
-// u here, under the library's current modulus.
-void write_bezout(const WriteLine<WordPoly> &write, const WordCofactor &r, const ZZ_pX &a,
-                  const ZZ_pX &b) {
-    ZZ_pX s, t;
-    bezout_cofactors(s, t, to_ZZ_pX(r.x), to_ZZ_pX(r.u), a, b);
+// u here.
+void write_bezout(const WriteLine<WordPoly> &write, const WordCofactor &r, const WordPoly &a,
+                  const WordPoly &b, const ModulusPath &path) {
+    WordPoly s, t;
+    bezout_cofactors(s, t, r.x, r.u, a, b, path);
     write(r.x);
-    write(to_WordPoly(s));
-    write(to_WordPoly(t));
+    write(s);
+    write(t);
 }
 
 } // namespace
@@ -76,10 +76,10 @@ void compare(WordPoly a, WordPoly b, const ModulusPath &path, unsigned threads,
              const WriteLine<WordPoly> &write, const EuklidStep &step, bool bezout) {
     // The cofactors want the inputs after the loop, and the extended loop
     // the larger first (the library takes them as they came).
-    ZZ_pX big_a, big_b;
+    WordPoly first, second;
     if (bezout) {
-        big_a = to_ZZ_pX(a);
-        big_b = to_ZZ_pX(b);
+        first = a;
+        second = b;
     }
     const auto larger_first = [&] {
         if (bezout && deg(a) < deg(b))
@@ -95,7 +95,7 @@ void compare(WordPoly a, WordPoly b, const ModulusPath &path, unsigned threads,
         WordCofactor r;
         if (!try_xeuklid(r.x, r.u, std::move(a), std::move(b), path.word, step))
             ArithmeticError(non_invertible);
-        write_bezout(write, r, big_a, big_b);
+        write_bezout(write, r, first, second, path);
         return;
     }
     // The library takes its copies first; the words then go to euklid. The
@@ -127,7 +127,7 @@ void compare(WordPoly a, WordPoly b, const ModulusPath &path, unsigned threads,
             const Dismiss dismiss{team};
             return try_xeuklid(r.x, r.u, std::move(a), std::move(b), path.word, step, &team);
         },
-        join, [&](const WordCofactor &r) { write_bezout(write, r, big_a, big_b); });
+        join, [&](const WordCofactor &r) { write_bezout(write, r, first, second, path); });
 }
 
 void compare(const ZZ_pX &a, const ZZ_pX &b, unsigned threads, const WriteLine<ZZ_pX> &write,

@@ -77,17 +77,13 @@ bool try_euklid_on_path(ZZ_pX &x, ZZ_pX a, ZZ_pX b, const ModulusPath &path,
     return try_big_integer_euklid(x, std::move(a), std::move(b), step);
 }
 
-// The extended loop on the path, for deg a >= deg b: x, and u, a's cofactor.
+// The extended loop on the path, wider than a word, for deg a >= deg b: x,
+// and u, a's cofactor.
 bool try_xeuklid_on_path(ZZ_pX &x, ZZ_pX &u, const ZZ_pX &a, const ZZ_pX &b,
                          const ModulusPath &path, const EuklidStep &step) {
     switch (path.residues) {
-    case Residues::words: {
-        WordPoly wx, wu;
-        const bool ok = try_xeuklid(wx, wu, to_WordPoly(a), to_WordPoly(b), path.word, step);
-        conv(x, wx);
-        conv(u, wu);
-        return ok;
-    }
+    case Residues::words: // the caller's, on words throughout
+        break;
     case Residues::multiword: {
         const MultiwordModulus &m = path.multiword;
         MultiwordPoly ma, mb, mx, mu;
@@ -107,26 +103,68 @@ bool try_xeuklid_on_path(ZZ_pX &x, ZZ_pX &u, const ZZ_pX &a, const ZZ_pX &b,
 
 } // namespace
 
-void bezout_cofactors(ZZ_pX &s, ZZ_pX &t, const ZZ_pX &d, const ZZ_pX &u, const ZZ_pX &a,
-                      const ZZ_pX &b) {
+namespace {
+
+// s and t from u, the cofactor of the larger of a and b: u larger + v
+// smaller = d, exactly, and the smaller's leading coefficient is a unit,
+// since the loop took its inverse first. On either of the library's forms.
+template <class Poly>
+void cofactors(Poly &s, Poly &t, const Poly &d, const Poly &u, const Poly &a, const Poly &b) {
     const bool swapped = deg(a) < deg(b);
-    const ZZ_pX &larger = swapped ? b : a, &smaller = swapped ? a : b;
-    // u larger + v smaller = d, exactly, and the smaller's leading
-    // coefficient is a unit: the loop took its inverse first.
-    ZZ_pX v;
+    const Poly &larger = swapped ? b : a, &smaller = swapped ? a : b;
+    Poly v;
     if (!IsZero(smaller))
         div(v, d - u * larger, smaller);
     s = swapped ? v : u;
     t = swapped ? u : v;
 }
 
+} // namespace
+
+void bezout_cofactors(ZZ_pX &s, ZZ_pX &t, const ZZ_pX &d, const ZZ_pX &u, const ZZ_pX &a,
+                      const ZZ_pX &b) {
+    cofactors(s, t, d, u, a, b);
+}
+
+void bezout_cofactors(WordPoly &s, WordPoly &t, const WordPoly &d, const WordPoly &u,
+                      const WordPoly &a, const WordPoly &b, const ModulusPath &path) {
+    if (path.fits_word_library()) {
+        // NTL's word-size polynomials multiply and divide faster.
+        zz_pPush push(static_cast<long>(path.word.p));
+        zz_pX zd, zu, za, zb, zs, zt;
+        conv(zd, d);
+        conv(zu, u);
+        conv(za, a);
+        conv(zb, b);
+        cofactors(zs, zt, zd, zu, za, zb);
+        s = to_WordPoly(zs);
+        t = to_WordPoly(zt);
+        return;
+    }
+    ZZ_pX zs, zt;
+    cofactors(zs, zt, to_ZZ_pX(d), to_ZZ_pX(u), to_ZZ_pX(a), to_ZZ_pX(b));
+    s = to_WordPoly(zs);
+    t = to_WordPoly(zt);
+}
+
 bool try_xeuklid(ZZ_pX &d, ZZ_pX &s, ZZ_pX &t, const ZZ_pX &a, const ZZ_pX &b,
                  const EuklidStep &step) {
     const bool swapped = deg(a) < deg(b);
-    ZZ_pX x, u;
-    const bool ok = try_xeuklid_on_path(x, u, swapped ? b : a, swapped ? a : b,
-                                        modulus_path(ZZ_p::modulus()), step);
-    ZZ_pX cs, ct;
+    const ModulusPath path = modulus_path(ZZ_p::modulus());
+    ZZ_pX x, u, cs, ct;
+    if (path.residues == Residues::words) {
+        const WordPoly wa = to_WordPoly(a), wb = to_WordPoly(b);
+        WordPoly wx, wu, ws, wt;
+        const bool ok = try_xeuklid(wx, wu, swapped ? wb : wa, swapped ? wa : wb, path.word, step);
+        if (ok)
+            bezout_cofactors(ws, wt, wx, wu, wa, wb, path);
+        // The outputs last: any of them may be an input.
+        conv(d, wx);
+        conv(s, ws);
+        conv(t, wt);
+        return ok;
+    }
+    const bool ok = try_xeuklid_on_path(x, u, swapped ? b : a, swapped ? a : b, path, step);
     if (ok)
         bezout_cofactors(cs, ct, x, u, a, b);
     // The outputs last: any of them may be an input.
@@ -205,18 +243,15 @@ bool try_xeuklid(zz_pX &d, zz_pX &s, zz_pX &t, const zz_pX &a, const zz_pX &b) {
     WordPoly wx, wu;
     const bool ok =
         try_xeuklid(wx, wu, to_WordPoly(larger), to_WordPoly(smaller), word_modulus(p));
-    zz_pX x, u, v;
+    zz_pX x, u, cs, ct;
     conv(x, wx);
     conv(u, wu);
-    // As bezout_cofactors, on the library's word-size polynomials.
-    if (ok && !IsZero(smaller))
-        div(v, x - u * larger, smaller);
-    if (!ok)
-        clear(u);
+    if (ok)
+        cofactors(cs, ct, x, u, a, b);
     // The outputs last: any of them may be an input.
     swap(d, x);
-    s = swapped ? v : u;
-    t = swapped ? u : v;
+    swap(s, cs);
+    swap(t, ct);
     return ok;
 }
 

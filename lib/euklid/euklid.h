@@ -18,6 +18,7 @@
 namespace polygcd {
 
 class Team;
+struct ModulusPath;
 
 // On the library's polynomials, euklid and try_euklid are the API's
 // (polygcd/polygcd.h): the last nonzero remainder, as it comes out, and the
@@ -59,5 +60,11 @@ bool try_euklid(WordPoly &x, WordPoly a, WordPoly b, const WordModulus &p,
 // finds it); u is 1 when b is 0.
 bool try_xeuklid(WordPoly &x, WordPoly &u, WordPoly a, WordPoly b, const WordModulus &p,
                  const EuklidStep &step = {}, Team *team = nullptr);
+
+// bezout_cofactors on words modulo the word p of path: on NTL's word-size
+// polynomials where they hold p, otherwise under the library's current
+// modulus, which must be p.
+void bezout_cofactors(WordPoly &s, WordPoly &t, const WordPoly &d, const WordPoly &u,
+                      const WordPoly &a, const WordPoly &b, const ModulusPath &path);
 
 } // namespace polygcd

@@ -30,10 +30,11 @@ ModulusPath modulus_path(const NTL::ZZ &p) {
     return {};
 }
 
-bool ModulusPath::library_on_words() const {
-    return residues == Residues::words && word.p < (std::uint64_t{1} << NTL_SP_NBITS) &&
-           is_prime(word.p);
+bool ModulusPath::fits_word_library() const {
+    return residues == Residues::words && word.p < (std::uint64_t{1} << NTL_SP_NBITS);
 }
+
+bool ModulusPath::library_on_words() const { return fits_word_library() && is_prime(word.p); }
 
 const char *ModulusPath::kernel_name() const {
     switch (residues) {

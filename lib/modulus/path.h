@@ -24,6 +24,10 @@ struct ModulusPath {
     // kept: the primality test costs more than a small euklid.
     bool library_on_words() const;
 
+    // Whether NTL's word-size zz_p can hold residues modulo p, p below
+    // 2^NTL_SP_NBITS, prime or not: for arithmetic that needs no prime.
+    bool fits_word_library() const;
+
     // The name of euklid's kernel; nullptr for big integers.
     const char *kernel_name() const;
 };

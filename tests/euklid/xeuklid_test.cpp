@@ -72,9 +72,11 @@ void check_words(std::uint64_t p, const Kernel &k, const Pair &pair) {
     WordPoly x, u;
     ASSERT_TRUE(
         try_xeuklid(x, u, to_WordPoly(larger), to_WordPoly(smaller), word_modulus(p, k)));
-    ZZ_pX s, t;
-    bezout_cofactors(s, t, to_ZZ_pX(x), to_ZZ_pX(u), pair.a, pair.b);
-    expect_textbook(to_ZZ_pX(x), s, t, pair);
+    // The other cofactor on NTL's word-size polynomials below 2^60, and on
+    // its big-integer ones above.
+    WordPoly s, t;
+    bezout_cofactors(s, t, x, u, to_WordPoly(pair.a), to_WordPoly(pair.b), modulus_path(p));
+    expect_textbook(to_ZZ_pX(x), to_ZZ_pX(s), to_ZZ_pX(t), pair);
 }
 
 void check_multiword(const MultiwordKernel &k, const Pair &pair) {
