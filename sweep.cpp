@@ -27,7 +27,7 @@ using namespace polygcd;
 namespace {
 
 constexpr const char *usage =
-    R"(usage: polygcd-sweep [--compare] [--csv] [--fit] [--seed N] [--plot FILE [--log]]
+    R"(usage: polygcd-sweep [--compare] [--bezout] [--csv] [--fit] [--seed N] [--plot FILE [--log]]
                      [P MEZ1 MEZ2 KROK OPAK]
 
 Times NTL's GCD of two random polynomials modulo P, for sizes MEZ1, MEZ1+KROK,
@@ -45,12 +45,21 @@ With no numbers: P 2147483647, sizes 100 to 2000 step 100, 5 repetitions.
                             below 2^60, otherwise ZZ_pX)
                euklid       euklid as polygcd runs it (on words below 2^63,
                             on multi-word residues above)
+  --bezout     time the extended Euclid instead, OPAK times each on the same
+               pair: rows {size,ntl_polygcd_xgcd,xeuklid}, with --compare
+               {size,ntl_ZZ_pX_xgcd,ntl_polygcd_xgcd,xeuklid}
+               ntl_ZZ_pX_xgcd    NTL's XGCD on ZZ_pX
+               ntl_polygcd_xgcd  NTL's XGCD on zz_pX for a prime below
+                                 2^60, otherwise on ZZ_pX
+               xeuklid           the extended euklid as polygcd --bezout
+                                 runs it, both cofactors
   --csv        the table as CSV: a header line, then a line per row
   --fit        after the table, "# " lines: per computation the power law
                seconds per run ~ c * size^k fitted (least squares on
                logarithms) to the rows well above the clock's resolution,
                and with --compare the size from which ntl_polygcd is
-               faster than euklid; each run is also timed on its own, so
+               faster than euklid (with --bezout, ntl_polygcd_xgcd than
+               xeuklid); each run is also timed on its own, so
                CSV gains NAME_min and NAME_max (fastest and slowest run)
                and a plot draws them as error bars, and the fitted curves
                dashed. An exponent over a short range is a local slope,
@@ -127,6 +136,7 @@ struct Arguments {
     std::string plot_file;
     std::string p_label; // P as an expression, for the plot
     bool compare = false, csv = false, log = false, fit = false;
+    bool bezout = false; // the extended Euclid's columns
 };
 
 Arguments parse_arguments(int argc, char **argv) {
@@ -138,6 +148,7 @@ Arguments parse_arguments(int argc, char **argv) {
         "polygcd-sweep", usage, [] { return version_text("polygcd-sweep"); }, {}, true};
     line.options = {
         {"--compare", false, flag(args.compare)},
+        {"--bezout", false, flag(args.bezout)},
         {"--csv", false, flag(args.csv)},
         {"--log", false, flag(args.log)},
         {"--fit", false, flag(args.fit)},
@@ -207,7 +218,10 @@ std::vector<std::string> names_of(const std::vector<Computation> &computations) 
 int main(int argc, char **argv) {
     start_program();
     const Arguments args = parse_arguments(argc, argv);
-    if (args.compare)
+    // Columns, each a computation: mereni's one, polygcd's three, or the
+    // extended Euclid's.
+    const bool columns = args.compare || args.bezout;
+    if (columns)
         forced_kernel(); // a POLYGCD_KERNEL this processor cannot run ends the run here
     return run_program([&] {
         ZZ_p::init(args.p);
@@ -215,15 +229,16 @@ int main(int argc, char **argv) {
             SetSeed(to_ZZ(args.seed));
 
         const std::vector<Computation> computations =
-            args.compare ? polygcd_computations(args.p)
-                         : std::vector<Computation>{ntl_gcd_computation()};
+            args.bezout    ? bezout_computations(args.p, args.compare)
+            : args.compare ? polygcd_computations(args.p)
+                           : std::vector<Computation>{ntl_gcd_computation()};
         const std::vector<SweepRow> rows =
             time_computations(args.mez1, args.mez2, args.krok, args.opak, computations,
-                              sweep_progress(args.compare, args.krok), args.fit);
+                              sweep_progress(columns, args.krok), args.fit);
         clear_progress();
         if (args.csv)
             write_csv(std::cout,
-                      args.compare ? names_of(computations) : std::vector<std::string>{"seconds"},
+                      columns ? names_of(computations) : std::vector<std::string>{"seconds"},
                       rows);
         else
             write_table(std::cout, rows);
@@ -239,16 +254,20 @@ int main(int argc, char **argv) {
                 fits.push_back(fit_growth(rows, k, args.opak, resolution));
                 std::cout << fit_line(computations[k].name, fits.back()) << '\n';
             }
-            if (args.compare) {
-                overtaking = crossover(rows, 1, 2);
-                std::cout << crossover_line(computations[1].name, computations[2].name, overtaking)
+            if (columns) {
+                // The library's as polygcd runs it against euklid's: the
+                // last two columns.
+                const std::size_t fast = computations.size() - 2, slow = computations.size() - 1;
+                overtaking = crossover(rows, fast, slow);
+                std::cout << crossover_line(computations[fast].name, computations[slow].name,
+                                            overtaking)
                           << '\n';
             }
             flush_or_fail(std::cout);
         }
 
         if (!args.plot_file.empty()) {
-            const Figure figure = sweep_figure(args.p, args.opak, args.compare, args.log,
+            const Figure figure = sweep_figure(args.p, args.opak, columns, args.log,
                                                computations, rows, fits, overtaking, args.p_label);
             const std::string error = plot(figure, args.plot_file);
             if (!error.empty())

@@ -4,6 +4,8 @@
 #include "euklid/multiword_euklid.h"
 #include "word/wordpoly.h"
 
+#include <NTL/lzz_pX.h>
+
 #include <memory>
 
 using namespace NTL;
@@ -62,7 +64,77 @@ Computation on_library_polynomials(const std::string &name,
             gcd};
 }
 
+// NTL's XGCD's t on ZZ_pX: the cofactor the columns of the extended Euclid
+// check by.
+ZZ_pX ntl_xgcd(const ZZ_pX &a, const ZZ_pX &b) {
+    ZZ_pX d, s, t;
+    XGCD(d, s, t, a, b);
+    return t;
+}
+
+ZZ_pX extended_euklid(const ZZ_pX &a, const ZZ_pX &b) {
+    ZZ_pX d, s, t;
+    xeuklid(d, s, t, a, b);
+    return t;
+}
+
+// NTL's XGCD on its word-size zz_pX modulo the prime p, the pair converted
+// once per row outside the timed span.
+Computation on_word_library(const std::string &name, std::uint64_t p) {
+    const auto to_zz = [p](const ZZ_pX &x) {
+        zz_pPush push(static_cast<long>(p));
+        zz_pX y;
+        conv(y, to_WordPoly(x));
+        return y;
+    };
+    return {name,
+            [p, to_zz](const ZZ_pX &a, const ZZ_pX &b) {
+                struct Pair {
+                    zz_pX a, b, d, s, t;
+                };
+                auto w = std::make_shared<Pair>(Pair{to_zz(a), to_zz(b), {}, {}, {}});
+                return std::function<void()>([w, p] {
+                    zz_pPush push(static_cast<long>(p));
+                    XGCD(w->d, w->s, w->t, w->a, w->b);
+                });
+            },
+            [p, to_zz](const ZZ_pX &a, const ZZ_pX &b) {
+                zz_pX za = to_zz(a), zb = to_zz(b), d, s, t;
+                zz_pPush push(static_cast<long>(p));
+                XGCD(d, s, t, za, zb);
+                return to_ZZ_pX(to_WordPoly(t));
+            }};
+}
+
+// The extended euklid on words, both cofactors as xeuklid gives them.
+WordPoly word_xeuklid(const WordPoly &a, const WordPoly &b, const ModulusPath &path) {
+    const bool swapped = deg(a) < deg(b);
+    WordPoly x, u, s, t;
+    if (!try_xeuklid(x, u, swapped ? b : a, swapped ? a : b, path.word))
+        ArithmeticError(non_invertible);
+    bezout_cofactors(s, t, x, u, a, b, path);
+    return t;
+}
+
 } // namespace
+
+std::vector<Computation> bezout_computations(const ZZ &p, bool compare) {
+    const ModulusPath path = modulus_path(p);
+    std::vector<Computation> all;
+    if (compare)
+        all.push_back(on_library_polynomials("ntl_ZZ_pX_xgcd", ntl_xgcd));
+    if (path.library_on_words())
+        all.push_back(on_word_library("ntl_polygcd_xgcd", path.word.p));
+    else
+        all.push_back(on_library_polynomials("ntl_polygcd_xgcd", ntl_xgcd));
+    if (path.residues == Residues::words)
+        all.push_back(on_words("xeuklid", [path](const WordPoly &a, const WordPoly &b) {
+            return word_xeuklid(a, b, path);
+        }));
+    else
+        all.push_back(on_library_polynomials("xeuklid", extended_euklid));
+    return all;
+}
 
 std::vector<Computation> polygcd_computations(std::uint64_t p) {
     return polygcd_computations(NTL::conv<ZZ>(p));

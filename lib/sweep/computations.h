@@ -26,4 +26,15 @@ std::vector<Computation> polygcd_computations(std::uint64_t p);
 // the library's big integers.
 std::vector<Computation> polygcd_computations(const NTL::ZZ &p);
 
+// The extended Euclid's columns modulo p (the library's current modulus), in
+// this order, each checked by its cofactor t:
+//   ntl_ZZ_pX_xgcd    with compare only: NTL's XGCD on ZZ_pX;
+//   ntl_polygcd_xgcd  NTL's XGCD on the polynomials polygcd's first line
+//                     takes (zz_pX for a prime below 2^60, the pair converted
+//                     once per row outside the timed span; otherwise ZZ_pX);
+//   xeuklid           the extended euklid as polygcd --bezout runs it, both
+//                     cofactors: on words from the row's words, above 2^63
+//                     from the library's polynomials.
+std::vector<Computation> bezout_computations(const NTL::ZZ &p, bool compare);
+
 } // namespace polygcd

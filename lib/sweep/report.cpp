@@ -3,6 +3,7 @@
 #include "process/progress.h"
 #include "word/wordpoly.h"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <sstream>
@@ -91,6 +92,15 @@ std::string legend(const std::string &name, const ZZ &p) {
     if (name == "ntl_ZZ_pX")
         return "NTL GCD on ZZ_pX";
     const ModulusPath path = modulus_path(p);
+    if (name == "ntl_ZZ_pX_xgcd")
+        return "NTL XGCD on ZZ_pX";
+    if (name == "ntl_polygcd_xgcd")
+        return std::string("NTL XGCD as polygcd runs it (") +
+               (path.library_on_words() ? "zz_pX" : "ZZ_pX") + ")";
+    if (name == "xeuklid")
+        return path.kernel_name() != nullptr
+                   ? "extended euklid, " + std::string(path.kernel_name()) + " kernel"
+                   : "extended euklid, on ZZ_pX";
     if (name == "ntl_polygcd")
         return std::string("NTL GCD as polygcd runs it (") +
                (path.library_on_words() ? "zz_pX" : "ZZ_pX") + ")";
@@ -112,8 +122,15 @@ Figure sweep_figure(const ZZ &p, long opak, bool compare, bool log,
     Figure figure;
     const std::string runs = std::to_string(opak) + (opak == 1 ? " run" : " runs");
     const std::string modulus = label.empty() ? modulus_text(p) : label;
-    figure.title = compare ? "polygcd's GCDs modulo " + modulus + ", " + runs + " of each per size"
-                           : "NTL GCD modulo " + modulus + ", " + runs + " per size";
+    const bool extended = std::any_of(computations.begin(), computations.end(),
+                                      [](const Computation &c) { return c.name == "xeuklid"; });
+    if (extended)
+        figure.title =
+            "polygcd's extended GCDs modulo " + modulus + ", " + runs + " of each per size";
+    else
+        figure.title = compare ? "polygcd's GCDs modulo " + modulus + ", " + runs +
+                                     " of each per size"
+                               : "NTL GCD modulo " + modulus + ", " + runs + " per size";
     figure.ylabel = opak == 1 ? "seconds" : "seconds for " + runs;
     figure.log = log;
     const bool fitted = !fits.empty();

@@ -30,7 +30,7 @@ std::string modulus_text(const NTL::ZZ &p);
 std::string legend(const std::string &name, const NTL::ZZ &p);
 
 // The figure of a sweep modulo p, opak runs a row, of computations (compare:
-// polygcd's three) with their rows: each row's total over its runs, and
+// polygcd's three; the extended Euclid's, by their names) with their rows: each row's total over its runs, and
 // when fitted (fits not empty), the spreads of single runs as error bars and
 // the fitted curves, scaled to the totals, and overtaking's size marked.
 // The title names p as modulus_text does, or as label says when given (the

@@ -111,6 +111,23 @@ TEST(SweepPlot, ACompareDrawsACurvePerComputationWithALegend) {
     }
 }
 
+// --bezout --compare: the extended Euclid's three curves, their legend and
+// the title.
+TEST(SweepPlot, TheExtendedEuclidsCurves) {
+    ScratchDir dir;
+    const std::string svg = dir / "bezout.svg";
+    std::vector<std::string> args = {"--bezout", "--compare"};
+    for (const std::string &a : plot_args(svg, {"2147483647", "1000", "3000", "1000", "1"}))
+        args.push_back(a);
+    const ProcessResult r = run_process(POLYGCD_SWEEP_BIN, args, "");
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    const std::string image = slurp(svg);
+    EXPECT_EQ(points_in_svg(image), 3 * 3 + 3);
+    for (const char *name : {"NTL XGCD on ZZ_pX", "NTL XGCD as polygcd runs it (zz_pX)",
+                             "extended euklid, ", "polygcd's extended GCDs modulo"})
+        EXPECT_NE(image.find(name), std::string::npos) << name;
+}
+
 // With --fit each curve has its fitted power law beside it, dashed, its
 // exponent in the legend; OPAK > 1 draws each row's spread as error bars;
 // a crossover the sweep found is marked at its size.

@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <sys/resource.h>
 
@@ -147,6 +148,36 @@ TEST(MereniSweep, EachComparedColumnComputesWhatItsNameSays) {
             EXPECT_EQ(s.str(), expected.at(c.name)) << c.name << " mod " << p;
         }
         EXPECT_EQ(names, (std::vector<std::string>{"ntl_ZZ_pX", "ntl_polygcd", "euklid"}));
+    }
+}
+
+// The extended Euclid's columns, checked by their cofactor t: NTL's XGCD's
+// on both of its forms alike, the extended euklid's its own, 1 here, where
+// 4 + 4x, euklid's result, is 0 (2 + 2x) + 1 (4 + 4x). Modulo 7 the word
+// form runs, modulo 2^127 - 1 the library's polynomials.
+TEST(MereniSweep, EachExtendedColumnComputesWhatItsNameSays) {
+    for (const ZZ &p : {to_ZZ(7), power2_ZZ(127) - 1}) {
+        ZZ_p::init(p);
+        ZZ_pX a, b, d, s, t;
+        std::istringstream("[2 2] [4 4]") >> a >> b;
+        XGCD(d, s, t, a, b);
+        std::ostringstream ntl;
+        ntl << t;
+        const std::map<std::string, std::string> expected = {
+            {"ntl_ZZ_pX_xgcd", ntl.str()}, {"ntl_polygcd_xgcd", ntl.str()}, {"xeuklid", "[1]"}};
+        for (bool compare : {false, true}) {
+            std::vector<std::string> names;
+            for (const Computation &c : bezout_computations(p, compare)) {
+                names.push_back(c.name);
+                ASSERT_TRUE(c.result) << c.name;
+                std::ostringstream out;
+                out << c.result(a, b);
+                EXPECT_EQ(out.str(), expected.at(c.name)) << c.name << " mod " << p;
+            }
+            EXPECT_EQ(names, compare ? (std::vector<std::string>{"ntl_ZZ_pX_xgcd",
+                                                                 "ntl_polygcd_xgcd", "xeuklid"})
+                                     : (std::vector<std::string>{"ntl_polygcd_xgcd", "xeuklid"}));
+        }
     }
 }
 
@@ -358,6 +389,31 @@ TEST_P(SweepShapes, CompareAndCsv) {
 
 INSTANTIATE_TEST_SUITE_P(Moduli, SweepShapes,
                          testing::Values("2147483647", "170141183460469231731687303715884105727"));
+
+// --bezout: the extended Euclid's columns in every form of the table, and
+// the crossover of the last two.
+TEST(Sweep, TheExtendedEuclidsColumns) {
+    const ProcessResult csv = run_process(
+        POLYGCD_SWEEP_BIN, {"--bezout", "--csv", "--seed", "3", "7", "10", "30", "10", "1"}, "");
+    EXPECT_EQ(csv.exit_status, 0) << csv.err;
+    EXPECT_EQ(csv.out.rfind("size,ntl_polygcd_xgcd,xeuklid\n10,", 0), 0u) << csv.out;
+    const ProcessResult compared = run_process(
+        POLYGCD_SWEEP_BIN,
+        {"--bezout", "--compare", "--csv", "--fit", "2147483647", "10", "30", "10", "1"}, "");
+    EXPECT_EQ(compared.exit_status, 0) << compared.err;
+    EXPECT_EQ(compared.out.rfind("size,ntl_ZZ_pX_xgcd,ntl_polygcd_xgcd,xeuklid,", 0), 0u)
+        << compared.out;
+    EXPECT_NE(compared.out.find("\n# xeuklid: "), std::string::npos) << compared.out;
+    EXPECT_NE(compared.out.find("\n# crossover: "), std::string::npos) << compared.out;
+    EXPECT_NE(compared.out.find("xeuklid"), compared.out.rfind("# crossover: ")) << compared.out;
+    const ProcessResult table =
+        run_process(POLYGCD_SWEEP_BIN, {"--bezout", "2^127 - 1", "10", "20", "10", "1"}, "");
+    EXPECT_EQ(table.exit_status, 0) << table.err;
+    // Rows of a size and two times.
+    EXPECT_TRUE(std::regex_match(
+        table.out, std::regex(R"(\{\{10,[0-9.e-]+,[0-9.e-]+\}, \{20,[0-9.e-]+,[0-9.e-]+\}, \}\n)")))
+        << table.out;
+}
 
 TEST(Sweep, DefaultSweepRunsSizes100To2000) {
     const ProcessResult r = run_process(POLYGCD_SWEEP_BIN, {}, "");
