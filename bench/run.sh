@@ -6,6 +6,8 @@
 #   bench/run.sh --wide     only the figures for moduli wider than a word (section 7)
 #   bench/run.sh --threads  only the figures of polygcd on several threads (section 8)
 #   bench/run.sh --division only the ceiling (section 2) and the cost of a division (section 9)
+#   bench/run.sh --bezout   only the extended Euclid (section 23)
+# (sections of bench/HISTORY.md)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 part="${1:-all}"
@@ -55,6 +57,25 @@ if [[ "$part" == all || "$part" == --division ]]; then
     done
 fi
 [[ "$part" == --division ]] && exit 0
+
+# The extended Euclid: against euklid, NTL and FLINT, on words per kernel
+# and on multi-word residues, and whole runs of polygcd --bezout against
+# FLINT's extended Euclid.
+if [[ "$part" == all || "$part" == --bezout ]]; then
+    for family in XEuklidVsEuklid XEuklidVsPlainXGCD XEuklidVsFlint MultiwordXEuklidVsEuklid \
+        MultiwordXEuklidVsFlint; do
+        "${pin[@]}" build/bench/polygcd_bench --benchmark_filter="^$family/" \
+            --benchmark_out="$out/$family.csv" --benchmark_out_format=csv | tee "$out/$family.txt"
+    done
+    if [[ -x build/bench/flint_run ]]; then
+        build/bench/bench_whole_run build/polygcd build/bench/flint_run 7 5000 2147483647 \
+            "--bezout --threads 1" "--xgcd" | tee "$out/whole_run_bezout_5000.txt"
+        build/bench/bench_whole_run build/polygcd build/bench/flint_run 7 2000 \
+            170141183460469231731687303715884105727 "--bezout --threads 1" "--xgcd" |
+            tee "$out/whole_run_bezout_127_bits.txt"
+    fi
+fi
+[[ "$part" == --bezout ]] && exit 0
 
 # Moduli wider than a word: euklid per kernel against FLINT and NTL, and
 # whole runs against the FLINT program at 127 and 255 bits (n = 4000) and at
