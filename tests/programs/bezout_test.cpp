@@ -55,6 +55,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "7 [2 2] [4 4]",
                    "[1 1]\n[4 4]\n[]\n[1]\n# [2 2] = [4] * [4 4] + []\n"
                    "# euklid's result = 4 * the monic GCD\n"},
+        BezoutCase{"the notation and the steps",
+                   {"-x", "--steps", "--bezout"},
+                   "7\n2x + 2\n4x + 4\n",
+                   "x + 1\n4*x + 4\n0\n1\n# 2*x + 2 = 4 * (4*x + 4) + 0\n"
+                   "# euklid's result = 4 * the monic GCD\n"},
         BezoutCase{"a swap: s still multiplies a", {"--bezout"}, "7 [5] [1 1]",
                    "[1]\n[5]\n[1]\n[]\n"},
         BezoutCase{"both zero", {"--bezout"}, "7 [] []", "[]\n[]\n[1]\n[]\n"},
