@@ -132,34 +132,39 @@ void compare(WordPoly a, WordPoly b, const ModulusPath &path, unsigned threads,
 
 void compare(const ZZ_pX &a, const ZZ_pX &b, unsigned threads, const WriteLine<ZZ_pX> &write,
              const EuklidStep &step, bool bezout) {
-    struct Lines {
-        ZZ_pX d, s, t;
+    // euklid's line, or with bezout the extended loop's x and u: the loop
+    // alone, so that the library's products and divisions of the cofactors'
+    // last step come after the first line, here, not beside NTL's GCD.
+    struct Loop {
+        ZZ_pX x, u;
     };
-    const auto euklid_lines = [&](Lines &r) {
-        return bezout ? try_xeuklid(r.d, r.s, r.t, a, b, step) : try_euklid(r.d, a, b, step);
+    const auto loop = [&](Loop &r) {
+        return bezout ? try_xeuklid_loop(r.x, r.u, a, b, step) : try_euklid(r.x, a, b, step);
     };
-    const auto write_rest = [&](const Lines &r) {
-        write(r.d);
+    const auto write_rest = [&](const Loop &r) {
+        write(r.x);
         if (bezout) {
-            write(r.s);
-            write(r.t);
+            ZZ_pX s, t;
+            bezout_cofactors(s, t, r.x, r.u, a, b);
+            write(s);
+            write(t);
         }
     };
     if (threads <= 1) {
         write(GCD(a, b));
-        Lines r;
-        if (!euklid_lines(r))
+        Loop r;
+        if (!loop(r))
             ArithmeticError(non_invertible);
         write_rest(r);
         return;
     }
     ZZ_pContext modulus;
     modulus.save();
-    both_at_once<Lines>(
+    both_at_once<Loop>(
         [&] { write(GCD(a, b)); },
-        [&](Lines &r) {
+        [&](Loop &r) {
             modulus.restore();
-            return euklid_lines(r);
+            return loop(r);
         },
         [] {}, write_rest);
 }

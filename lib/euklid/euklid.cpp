@@ -77,13 +77,17 @@ bool try_euklid_on_path(ZZ_pX &x, ZZ_pX a, ZZ_pX b, const ModulusPath &path,
     return try_big_integer_euklid(x, std::move(a), std::move(b), step);
 }
 
-// The extended loop on the path, wider than a word, for deg a >= deg b: x,
-// and u, a's cofactor.
+// The extended loop on the path, for deg a >= deg b: x, and u, a's cofactor.
 bool try_xeuklid_on_path(ZZ_pX &x, ZZ_pX &u, const ZZ_pX &a, const ZZ_pX &b,
                          const ModulusPath &path, const EuklidStep &step) {
     switch (path.residues) {
-    case Residues::words: // the caller's, on words throughout
-        break;
+    case Residues::words: {
+        WordPoly wx, wu;
+        const bool ok = try_xeuklid(wx, wu, to_WordPoly(a), to_WordPoly(b), path.word, step);
+        conv(x, wx);
+        conv(u, wu);
+        return ok;
+    }
     case Residues::multiword: {
         const MultiwordModulus &m = path.multiword;
         MultiwordPoly ma, mb, mx, mu;
@@ -100,10 +104,6 @@ bool try_xeuklid_on_path(ZZ_pX &x, ZZ_pX &u, const ZZ_pX &a, const ZZ_pX &b,
     BigIntegerResidues residues;
     return xeuklid_loop(x, u, a, b, residues, step);
 }
-
-} // namespace
-
-namespace {
 
 // s and t from u, the cofactor of the larger of a and b: u larger + v
 // smaller = d, exactly, and the smaller's leading coefficient is a unit,
@@ -147,11 +147,17 @@ void bezout_cofactors(WordPoly &s, WordPoly &t, const WordPoly &d, const WordPol
     t = to_WordPoly(zt);
 }
 
+bool try_xeuklid_loop(ZZ_pX &x, ZZ_pX &u, const ZZ_pX &a, const ZZ_pX &b,
+                      const EuklidStep &step) {
+    const bool swapped = deg(a) < deg(b);
+    return try_xeuklid_on_path(x, u, swapped ? b : a, swapped ? a : b,
+                               modulus_path(ZZ_p::modulus()), step);
+}
+
 bool try_xeuklid(ZZ_pX &d, ZZ_pX &s, ZZ_pX &t, const ZZ_pX &a, const ZZ_pX &b,
                  const EuklidStep &step) {
     const bool swapped = deg(a) < deg(b);
     const ModulusPath path = modulus_path(ZZ_p::modulus());
-    ZZ_pX x, u, cs, ct;
     if (path.residues == Residues::words) {
         const WordPoly wa = to_WordPoly(a), wb = to_WordPoly(b);
         WordPoly wx, wu, ws, wt;
@@ -164,6 +170,7 @@ bool try_xeuklid(ZZ_pX &d, ZZ_pX &s, ZZ_pX &t, const ZZ_pX &a, const ZZ_pX &b,
         conv(t, wt);
         return ok;
     }
+    ZZ_pX x, u, cs, ct;
     const bool ok = try_xeuklid_on_path(x, u, swapped ? b : a, swapped ? a : b, path, step);
     if (ok)
         bezout_cofactors(cs, ct, x, u, a, b);

@@ -35,8 +35,14 @@ bool try_euklid(NTL::ZZ_pX &x, const NTL::ZZ_pX &a, const NTL::ZZ_pX &b, const E
 bool try_xeuklid(NTL::ZZ_pX &d, NTL::ZZ_pX &s, NTL::ZZ_pX &t, const NTL::ZZ_pX &a,
                  const NTL::ZZ_pX &b, const EuklidStep &step);
 
-// s and t from d, u and the inputs: u the cofactor of the larger of a and
-// b (a where the degrees are equal), as the extended loop keeps it.
+// The extended loop alone: x = euklid's result, and u, the cofactor of the
+// larger of a and b (a where the degrees are equal), as it keeps it; false
+// where try_xeuklid is. The cofactors' last step, bezout_cofactors, is the
+// library's arithmetic, which a caller may want on another thread.
+bool try_xeuklid_loop(NTL::ZZ_pX &x, NTL::ZZ_pX &u, const NTL::ZZ_pX &a, const NTL::ZZ_pX &b,
+                      const EuklidStep &step);
+
+// s and t from d, u and the inputs, as try_xeuklid_loop gives them.
 void bezout_cofactors(NTL::ZZ_pX &s, NTL::ZZ_pX &t, const NTL::ZZ_pX &d, const NTL::ZZ_pX &u,
                       const NTL::ZZ_pX &a, const NTL::ZZ_pX &b);
 
