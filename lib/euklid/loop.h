@@ -15,7 +15,8 @@
 //                                          coefficient, or false where it has none
 //   void remainder(Poly &a, const Poly &b, Inverse &, Quotient *q)
 //                                          a = a mod b, in place; the quotient
-//                                          into q where q is not null
+//                                          into q where q is not null and the
+//                                          remainder not 0
 //   Poly one(std::size_t room)             1, and 0, in that form, with room
 //   Poly zero(std::size_t room)            for room coefficients
 //   void subtract_product(Poly &u, const Quotient &q, const Poly &v)
