@@ -54,8 +54,7 @@ TEST(MultiwordKernel, TheFastestAmongKernels) {
 }
 
 // The kernel for moduli wider than a word is the one POLYGCD_KERNEL names
-// where the processor runs one of that name, else the fastest it runs for
-// the modulus's width.
+// where the processor runs one of that name, else the fastest it runs.
 TEST(MultiwordKernel, TheForcedNameOrTheFastest) {
     const std::vector<const MultiwordKernel *> runnable = runnable_multiword_kernels();
     ASSERT_FALSE(runnable.empty());
