@@ -29,7 +29,7 @@ using namespace polygcd;
 
 namespace {
 
-constexpr const char *usage = R"(usage: polygcd [--threads N] [FILE]
+constexpr const char *usage = R"(usage: polygcd [--threads N] [--bezout] [--steps] [--notation x | -x] [FILE]
 
 Reads a modulus p and two polynomials modulo p from FILE, or from standard
 input when FILE is - or absent, and prints their greatest common divisor
