@@ -238,8 +238,7 @@ int main(int argc, char **argv) {
         clear_progress();
         if (args.csv)
             write_csv(std::cout,
-                      columns ? names_of(computations) : std::vector<std::string>{"seconds"},
-                      rows);
+                      columns ? names_of(computations) : std::vector<std::string>{"seconds"}, rows);
         else
             write_table(std::cout, rows);
         flush_or_fail(std::cout);
@@ -267,8 +266,8 @@ int main(int argc, char **argv) {
         }
 
         if (!args.plot_file.empty()) {
-            const Figure figure = sweep_figure(args.p, args.opak, columns, args.log,
-                                               computations, rows, fits, overtaking, args.p_label);
+            const Figure figure = sweep_figure(args.p, args.opak, columns, args.log, computations,
+                                               rows, fits, overtaking, args.p_label);
             const std::string error = plot(figure, args.plot_file);
             if (!error.empty())
                 fail(("polygcd-sweep: " + printable_text(error)).c_str());

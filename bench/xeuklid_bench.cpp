@@ -36,7 +36,7 @@ constexpr std::uint64_t word_moduli[] = {2147483647, (std::uint64_t{1} << 50) - 
 struct WordPair {
     const Kernel *kernel = nullptr; // null, and the benchmark skipped, where it cannot run
     std::uint64_t p = 0;
-    WordPoly a, b;    // a the larger
+    WordPoly a, b; // a the larger
 };
 
 // Arguments n, p, kernel (an index into built_kernels()).
@@ -60,9 +60,10 @@ WordPair word_pair(benchmark::State &state) {
 // d, s and t as xeuklid computes them on words: the loop, then the other
 // cofactor from the identity.
 void word_xeuklid(const WordPair &c) {
-    WordPoly x, u, s, t;
-    try_xeuklid(x, u, c.a, c.b, word_modulus(c.p, *c.kernel));
-    bezout_cofactors(s, t, x, u, c.a, c.b, modulus_path(c.p));
+    ModulusPath path = modulus_path(c.p);
+    path.word = word_modulus(c.p, *c.kernel);
+    WordPoly d, s, t;
+    try_xeuklid(d, s, t, c.a, c.b, path);
     benchmark::DoNotOptimize(s);
 }
 
@@ -89,8 +90,7 @@ void XEuklidVsPlainXGCD(benchmark::State &state) {
     conv(a, c.a);
     conv(b, c.b);
     compare(
-        state, "xeuklid", [&] { word_xeuklid(c); }, "PlainXGCD",
-        [&] { PlainXGCD(d, s, t, a, b); });
+        state, "xeuklid", [&] { word_xeuklid(c); }, "PlainXGCD", [&] { PlainXGCD(d, s, t, a, b); });
 }
 
 #if defined(POLYGCD_HAVE_FLINT)
@@ -149,13 +149,15 @@ void MultiwordXEuklidVsFlint(benchmark::State &state) {
     const WidePair c = wide_pair(state);
     fmpz_t p;
     fmpz_init(p);
-    fmpz_set_str(p, [&] {
-        std::ostringstream s;
-        s << c.p;
-        return s.str();
-    }()
-                        .c_str(),
-                 10);
+    fmpz_set_str(
+        p,
+        [&] {
+            std::ostringstream s;
+            s << c.p;
+            return s.str();
+        }()
+            .c_str(),
+        10);
     fmpz_mod_ctx_t ctx;
     fmpz_mod_ctx_init(ctx, p);
     fmpz_mod_poly_t a, b, g, s, t;

@@ -160,13 +160,12 @@ void compare(const ZZ_pX &a, const ZZ_pX &b, unsigned threads, const WriteLine<Z
     }
     ZZ_pContext modulus;
     modulus.save();
-    both_at_once<Loop>(
-        [&] { write(GCD(a, b)); },
-        [&](Loop &r) {
-            modulus.restore();
-            return loop(r);
-        },
-        [] {}, write_rest);
+    both_at_once<Loop>([&] { write(GCD(a, b)); },
+                       [&](Loop &r) {
+                           modulus.restore();
+                           return loop(r);
+                       },
+                       [] {}, write_rest);
 }
 
 } // namespace polygcd

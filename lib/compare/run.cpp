@@ -79,20 +79,20 @@ bool bezout_lines(std::vector<ZZ_pX> &lines, const ZZ_pX &a, const ZZ_pX &b) {
 void run_problem(WordPoly a, WordPoly b, const ModulusPath &path, const RunOptions &options) {
     if (options.steps) {
         const ZZ_pX big_a = to_ZZ_pX(a), big_b = to_ZZ_pX(b);
-        compare_showing_steps<WordPoly>(
-            [&] { return library_gcd(a, b, path); },
-            [&](std::vector<WordPoly> &lines) {
-                if (!options.bezout) {
-                    lines.resize(1);
-                    return try_euklid(lines[0], a, b, path.word, euklid_progress());
-                }
-                std::vector<ZZ_pX> big;
-                const bool ok = bezout_lines(big, big_a, big_b);
-                for (const ZZ_pX &x : big)
-                    lines.push_back(to_WordPoly(x));
-                return ok;
-            },
-            big_a, big_b, options.format);
+        compare_showing_steps<WordPoly>([&] { return library_gcd(a, b, path); },
+                                        [&](std::vector<WordPoly> &lines) {
+                                            if (!options.bezout) {
+                                                lines.resize(1);
+                                                return try_euklid(lines[0], a, b, path.word,
+                                                                  euklid_progress());
+                                            }
+                                            std::vector<ZZ_pX> big;
+                                            const bool ok = bezout_lines(big, big_a, big_b);
+                                            for (const ZZ_pX &x : big)
+                                                lines.push_back(to_WordPoly(x));
+                                            return ok;
+                                        },
+                                        big_a, big_b, options.format);
         return;
     }
     compare(std::move(a), std::move(b), path, options.threads,
@@ -106,15 +106,14 @@ void run_problem(const ZZ_pX &a, const ZZ_pX &b, const ModulusPath &path,
         return;
     }
     if (options.steps) {
-        compare_showing_steps<ZZ_pX>(
-            [&] { return GCD(a, b); },
-            [&](std::vector<ZZ_pX> &lines) {
-                if (options.bezout)
-                    return bezout_lines(lines, a, b);
-                lines.resize(1);
-                return try_euklid(lines[0], a, b, euklid_progress());
-            },
-            a, b, options.format);
+        compare_showing_steps<ZZ_pX>([&] { return GCD(a, b); },
+                                     [&](std::vector<ZZ_pX> &lines) {
+                                         if (options.bezout)
+                                             return bezout_lines(lines, a, b);
+                                         lines.resize(1);
+                                         return try_euklid(lines[0], a, b, euklid_progress());
+                                     },
+                                     a, b, options.format);
         return;
     }
     compare(a, b, options.threads, line_writer<ZZ_pX>(options.format), euklid_progress(),

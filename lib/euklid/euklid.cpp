@@ -147,29 +147,37 @@ void bezout_cofactors(WordPoly &s, WordPoly &t, const WordPoly &d, const WordPol
     t = to_WordPoly(zt);
 }
 
-bool try_xeuklid_loop(ZZ_pX &x, ZZ_pX &u, const ZZ_pX &a, const ZZ_pX &b,
-                      const EuklidStep &step) {
+bool try_xeuklid_loop(ZZ_pX &x, ZZ_pX &u, const ZZ_pX &a, const ZZ_pX &b, const EuklidStep &step) {
     const bool swapped = deg(a) < deg(b);
     return try_xeuklid_on_path(x, u, swapped ? b : a, swapped ? a : b,
                                modulus_path(ZZ_p::modulus()), step);
 }
 
+bool try_xeuklid(WordPoly &d, WordPoly &s, WordPoly &t, const WordPoly &a, const WordPoly &b,
+                 const ModulusPath &path, const EuklidStep &step) {
+    const bool swapped = deg(a) < deg(b);
+    WordPoly u;
+    s.clear();
+    t.clear();
+    const bool ok = try_xeuklid(d, u, swapped ? b : a, swapped ? a : b, path.word, step);
+    if (ok)
+        bezout_cofactors(s, t, d, u, a, b, path);
+    return ok;
+}
+
 bool try_xeuklid(ZZ_pX &d, ZZ_pX &s, ZZ_pX &t, const ZZ_pX &a, const ZZ_pX &b,
                  const EuklidStep &step) {
-    const bool swapped = deg(a) < deg(b);
     const ModulusPath path = modulus_path(ZZ_p::modulus());
     if (path.residues == Residues::words) {
-        const WordPoly wa = to_WordPoly(a), wb = to_WordPoly(b);
-        WordPoly wx, wu, ws, wt;
-        const bool ok = try_xeuklid(wx, wu, swapped ? wb : wa, swapped ? wa : wb, path.word, step);
-        if (ok)
-            bezout_cofactors(ws, wt, wx, wu, wa, wb, path);
+        WordPoly wd, ws, wt;
+        const bool ok = try_xeuklid(wd, ws, wt, to_WordPoly(a), to_WordPoly(b), path, step);
         // The outputs last: any of them may be an input.
-        conv(d, wx);
+        conv(d, wd);
         conv(s, ws);
         conv(t, wt);
         return ok;
     }
+    const bool swapped = deg(a) < deg(b);
     ZZ_pX x, u, cs, ct;
     const bool ok = try_xeuklid_on_path(x, u, swapped ? b : a, swapped ? a : b, path, step);
     if (ok)
@@ -244,21 +252,13 @@ zz_pX euklid(zz_pX a, zz_pX b) {
 void euklid(zz_pX &x, const zz_pX &a, const zz_pX &b) { x = euklid(a, b); }
 
 bool try_xeuklid(zz_pX &d, zz_pX &s, zz_pX &t, const zz_pX &a, const zz_pX &b) {
-    const auto p = static_cast<std::uint64_t>(zz_p::modulus());
-    const bool swapped = deg(a) < deg(b);
-    const zz_pX &larger = swapped ? b : a, &smaller = swapped ? a : b;
-    WordPoly wx, wu;
-    const bool ok =
-        try_xeuklid(wx, wu, to_WordPoly(larger), to_WordPoly(smaller), word_modulus(p));
-    zz_pX x, u, cs, ct;
-    conv(x, wx);
-    conv(u, wu);
-    if (ok)
-        cofactors(cs, ct, x, u, a, b);
+    const ModulusPath path = modulus_path(static_cast<std::uint64_t>(zz_p::modulus()));
+    WordPoly wd, ws, wt;
+    const bool ok = try_xeuklid(wd, ws, wt, to_WordPoly(a), to_WordPoly(b), path);
     // The outputs last: any of them may be an input.
-    swap(d, x);
-    swap(s, cs);
-    swap(t, ct);
+    conv(d, wd);
+    conv(s, ws);
+    conv(t, wt);
     return ok;
 }
 

@@ -73,4 +73,10 @@ bool try_xeuklid(WordPoly &x, WordPoly &u, WordPoly a, WordPoly b, const WordMod
 void bezout_cofactors(WordPoly &s, WordPoly &t, const WordPoly &d, const WordPoly &u,
                       const WordPoly &a, const WordPoly &b, const ModulusPath &path);
 
+// The whole extended Euclid on words modulo the word p of path, with its
+// kernel: d, s and t as on the library's polynomials; false where that is,
+// with d the divisor and s and t 0. The outputs may not be inputs.
+bool try_xeuklid(WordPoly &d, WordPoly &s, WordPoly &t, const WordPoly &a, const WordPoly &b,
+                 const ModulusPath &path, const EuklidStep &step = {});
+
 } // namespace polygcd

@@ -116,9 +116,8 @@ bool euklid_loop(typename Residues::Poly &x, typename Residues::Poly a, typename
 // that u a + v b = x for some v (none when b is 0: then u is 1). Where it
 // returns false, u is unspecified.
 template <class Residues>
-bool xeuklid_loop(typename Residues::Poly &x, typename Residues::Poly &u,
-                  typename Residues::Poly a, typename Residues::Poly b, Residues &residues,
-                  const EuklidStep &step) {
+bool xeuklid_loop(typename Residues::Poly &x, typename Residues::Poly &u, typename Residues::Poly a,
+                  typename Residues::Poly b, Residues &residues, const EuklidStep &step) {
     loop::Cofactor<Residues> cofactor;
     const bool ok = loop::run(x, std::move(a), std::move(b), residues, step, cofactor);
     using std::swap;

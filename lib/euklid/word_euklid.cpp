@@ -98,13 +98,11 @@ Rows rows_for(const Kernel &k, const WordModulus &by_p) {
 
 // a = a mod b in place, for deg a >= deg b >= 0, given inv the inverse of
 // b's leading coefficient; the quotient's terms go to quotient where it is
-// not null and the remainder is not 0 (where b is a constant, it is). The quotient is taken from the top two
-// coefficients at a time, each pair in one pass over the row (submul2); on
-// random inputs the quotient has degree 1, so that is one pass per division.
-// The last pass of a pair ends at the new remainder's leading coefficient:
-// computed first, its inverse is taken alongside the pass, and returned.
-// The coefficients the loop itself reads and writes go through the rows'
-// form.
+// not null and the remainder is not 0 (where b is a constant, it is). The quotient is taken from
+// the top two coefficients at a time, each pair in one pass over the row (submul2); on random
+// inputs the quotient has degree 1, so that is one pass per division. The last pass of a pair ends
+// at the new remainder's leading coefficient: computed first, its inverse is taken alongside the
+// pass, and returned. The coefficients the loop itself reads and writes go through the rows' form.
 NextInverse remainder_in_place(WordPoly &a, const WordPoly &b, std::uint64_t inv, const Rows &rows,
                                Team *team, WordQuotient *quotient) {
     const WordModulus &by_p = rows.by_p;
@@ -158,7 +156,8 @@ NextInverse remainder_in_place(WordPoly &a, const WordPoly &b, std::uint64_t inv
         } else {
             const std::uint64_t q = mul_shoup(at(ap, n), inv, inv_s, p);
             const std::uint64_t qs = shoup(q, by_p);
-            run_rows({rows.submul, rows.submul2, ap, bp, nullptr, m, q, qs, 0, 0, p, nullptr}, team);
+            run_rows({rows.submul, rows.submul2, ap, bp, nullptr, m, q, qs, 0, 0, p, nullptr},
+                     team);
             if (quotient != nullptr)
                 quotient->push_back({0, false, q, qs, 0, 0});
             break;

@@ -108,11 +108,9 @@ Computation on_word_library(const std::string &name, std::uint64_t p) {
 
 // The extended euklid on words, both cofactors as xeuklid gives them.
 WordPoly word_xeuklid(const WordPoly &a, const WordPoly &b, const ModulusPath &path) {
-    const bool swapped = deg(a) < deg(b);
-    WordPoly x, u, s, t;
-    if (!try_xeuklid(x, u, swapped ? b : a, swapped ? a : b, path.word))
+    WordPoly d, s, t;
+    if (!try_xeuklid(d, s, t, a, b, path))
         ArithmeticError(non_invertible);
-    bezout_cofactors(s, t, x, u, a, b, path);
     return t;
 }
 

@@ -128,9 +128,9 @@ Figure sweep_figure(const ZZ &p, long opak, bool compare, bool log,
         figure.title =
             "polygcd's extended GCDs modulo " + modulus + ", " + runs + " of each per size";
     else
-        figure.title = compare ? "polygcd's GCDs modulo " + modulus + ", " + runs +
-                                     " of each per size"
-                               : "NTL GCD modulo " + modulus + ", " + runs + " per size";
+        figure.title = compare
+                           ? "polygcd's GCDs modulo " + modulus + ", " + runs + " of each per size"
+                           : "NTL GCD modulo " + modulus + ", " + runs + " per size";
     figure.ylabel = opak == 1 ? "seconds" : "seconds for " + runs;
     figure.log = log;
     const bool fitted = !fits.empty();

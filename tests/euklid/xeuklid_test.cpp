@@ -70,8 +70,7 @@ void check_words(std::uint64_t p, const Kernel &k, const Pair &pair) {
     const bool swapped = deg(pair.a) < deg(pair.b);
     const ZZ_pX &larger = swapped ? pair.b : pair.a, &smaller = swapped ? pair.a : pair.b;
     WordPoly x, u;
-    ASSERT_TRUE(
-        try_xeuklid(x, u, to_WordPoly(larger), to_WordPoly(smaller), word_modulus(p, k)));
+    ASSERT_TRUE(try_xeuklid(x, u, to_WordPoly(larger), to_WordPoly(smaller), word_modulus(p, k)));
     // The other cofactor on NTL's word-size polynomials below 2^60, and on
     // its big-integer ones above.
     WordPoly s, t;
@@ -108,12 +107,10 @@ TEST(XEuklid, EveryKernelGivesTheTextbooksCofactorsOnWords) {
 
 TEST(XEuklid, EveryKernelGivesTheTextbooksCofactorsOnMultiwordResidues) {
     SetSeed(to_ZZ(32));
-    const std::vector<ZZ> moduli = {power2_ZZ(63) + 29,
-                                    power2_ZZ(127) - 1,
-                                    power2_ZZ(255) - 19,
-                                    prime_at_or_below(power2_ZZ(321) - 1),
-                                    power2_ZZ(521) - 1,
-                                    prime_at_or_below(power2_ZZ(max_multiword_bits) - 1)};
+    const std::vector<ZZ> moduli = {
+        power2_ZZ(63) + 29,  power2_ZZ(127) - 1,
+        power2_ZZ(255) - 19, prime_at_or_below(power2_ZZ(321) - 1),
+        power2_ZZ(521) - 1,  prime_at_or_below(power2_ZZ(max_multiword_bits) - 1)};
     for (const ZZ &p : moduli) {
         ZZ_p::init(p);
         for (const Pair &pair : pairs(30))

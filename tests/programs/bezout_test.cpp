@@ -44,8 +44,8 @@ TEST_P(CliBezout, WritesTheCofactorsAfterTheTwoLines) {
 INSTANTIATE_TEST_SUITE_P(
     Examples, CliBezout,
     testing::Values(
-        BezoutCase{"three divisions", {"--bezout"}, "7 [1 4 4 1] [2 4 6]",
-                   "[1]\n[4]\n[3 5]\n[4 1 5]\n"},
+        BezoutCase{
+            "three divisions", {"--bezout"}, "7 [1 4 4 1] [2 4 6]", "[1]\n[4]\n[3 5]\n[4 1 5]\n"},
         BezoutCase{"the notation",
                    {"--bezout", "-x"},
                    "7\nx^3 + 4x^2 + 4x + 1\n6x^2 + 4x + 2\n",
@@ -60,8 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "7\n2x + 2\n4x + 4\n",
                    "x + 1\n4*x + 4\n0\n1\n# 2*x + 2 = 4 * (4*x + 4) + 0\n"
                    "# euklid's result = 4 * the monic GCD\n"},
-        BezoutCase{"a swap: s still multiplies a", {"--bezout"}, "7 [5] [1 1]",
-                   "[1]\n[5]\n[1]\n[]\n"},
+        BezoutCase{
+            "a swap: s still multiplies a", {"--bezout"}, "7 [5] [1 1]", "[1]\n[5]\n[1]\n[]\n"},
         BezoutCase{"both zero", {"--bezout"}, "7 [] []", "[]\n[]\n[1]\n[]\n"},
         BezoutCase{"the first zero", {"--bezout"}, "7 [] [3 6]", "[4 1]\n[3 6]\n[]\n[1]\n"},
         BezoutCase{"the second zero", {"--bezout"}, "7 [3 6] []", "[4 1]\n[3 6]\n[1]\n[]\n"},
@@ -99,14 +99,6 @@ TEST(CliBezoutFailure, EndsAsWithoutIt) {
         }
 }
 
-ZZ_pX poly(const std::string &text) {
-    std::istringstream s(text);
-    ZZ_pX x;
-    s >> x;
-    EXPECT_FALSE(s.fail()) << text;
-    return x;
-}
-
 // Random pairs at every width, words, multi-word residues and the big
 // integers: s a + t b is the second line, and s and t are the textbook's, of
 // least degree.
@@ -115,7 +107,8 @@ TEST(CliBezoutProperty, TheIdentityHoldsAtEveryWidth) {
     for (const ZZ &p : {to_ZZ(2147483647L), power2_ZZ(50) - 27, power2_ZZ(62) - 57,
                         power2_ZZ(127) - 1, power2_ZZ(521) - 1, power2_ZZ(1279) - 1}) {
         ZZ_p::init(p);
-        for (const auto &[na, nb] : {std::pair{300L, 250L}, std::pair{40L, 90L}, std::pair{8L, 8L}}) {
+        for (const auto &[na, nb] :
+             {std::pair{300L, 250L}, std::pair{40L, 90L}, std::pair{8L, 8L}}) {
             const ZZ_pX g = random_ZZ_pX(3), a = g * random_ZZ_pX(na), b = g * random_ZZ_pX(nb);
             SCOPED_TRACE(std::to_string(NumBits(p)) + " bits, sizes " + std::to_string(na) +
                          " and " + std::to_string(nb));

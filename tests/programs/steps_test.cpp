@@ -75,14 +75,6 @@ INSTANTIATE_TEST_SUITE_P(
         StepsCase{"the library fails", "6 [1 2 1] [1 2]", "",
                   "ZZ_p: division by non-invertible element\n", 1}));
 
-ZZ_pX poly(const std::string &text) {
-    std::istringstream s(text);
-    ZZ_pX x;
-    s >> x;
-    EXPECT_FALSE(s.fail()) << text;
-    return x;
-}
-
 std::string text(const ZZ_pX &x) {
     std::ostringstream s;
     s << x;
