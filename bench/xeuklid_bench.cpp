@@ -57,8 +57,8 @@ WordPair word_pair(benchmark::State &state) {
     return c;
 }
 
-// d, s and t as xeuklid computes them on words: the loop, then the other
-// cofactor from the identity.
+// d, s and t as xeuklid computes them on words: the loop, then the
+// cofactors' last step.
 void word_xeuklid(const WordPair &c) {
     ModulusPath path = modulus_path(c.p);
     path.word = word_modulus(c.p, *c.kernel);

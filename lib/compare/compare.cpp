@@ -53,18 +53,19 @@ void both_at_once(Library library_line, Euklid try_euklid_into, After after_firs
     write_rest(e);
 }
 
-// What the extended loop gives on words: euklid's result, and the cofactor
-// of the larger input.
+// What the extended loop gives on words: euklid's result, and the
+// cofactors as it leaves them.
 struct WordCofactor {
-    WordPoly x, u;
+    WordPoly x;
+    LoopCofactors<WordPoly> c;
 };
 
-// The lines after the first with --bezout: d, then s and t, which come from
-// u here.
+// The lines after the first with --bezout: d, then s and t, whose last step
+// is here.
 void write_bezout(const WriteLine<WordPoly> &write, const WordCofactor &r, const WordPoly &a,
                   const WordPoly &b, const ModulusPath &path) {
     WordPoly s, t;
-    bezout_cofactors(s, t, r.x, r.u, a, b, path);
+    bezout_cofactors(s, t, r.c, a, b, path);
     write(r.x);
     write(s);
     write(t);
@@ -93,7 +94,7 @@ void compare(WordPoly a, WordPoly b, const ModulusPath &path, unsigned threads,
             return;
         }
         WordCofactor r;
-        if (!try_xeuklid(r.x, r.u, std::move(a), std::move(b), path.word, step))
+        if (!try_xeuklid(r.x, r.c, std::move(a), std::move(b), path.word, step))
             ArithmeticError(non_invertible);
         write_bezout(write, r, first, second, path);
         return;
@@ -125,27 +126,28 @@ void compare(WordPoly a, WordPoly b, const ModulusPath &path, unsigned threads,
         library_line,
         [&](WordCofactor &r) {
             const Dismiss dismiss{team};
-            return try_xeuklid(r.x, r.u, std::move(a), std::move(b), path.word, step, &team);
+            return try_xeuklid(r.x, r.c, std::move(a), std::move(b), path.word, step, &team);
         },
         join, [&](const WordCofactor &r) { write_bezout(write, r, first, second, path); });
 }
 
 void compare(const ZZ_pX &a, const ZZ_pX &b, unsigned threads, const WriteLine<ZZ_pX> &write,
              const EuklidStep &step, bool bezout) {
-    // euklid's line, or with bezout the extended loop's x and u: the loop
-    // alone, so that the library's products and divisions of the cofactors'
-    // last step come after the first line, here, not beside NTL's GCD.
+    // euklid's line, or with bezout the extended loop's x and cofactors:
+    // the loop alone, so that the library's products of the cofactors' last
+    // step come after the first line, here, not beside NTL's GCD.
     struct Loop {
-        ZZ_pX x, u;
+        ZZ_pX x;
+        LoopCofactors<ZZ_pX> c;
     };
     const auto loop = [&](Loop &r) {
-        return bezout ? try_xeuklid_loop(r.x, r.u, a, b, step) : try_euklid(r.x, a, b, step);
+        return bezout ? try_xeuklid_loop(r.x, r.c, a, b, step) : try_euklid(r.x, a, b, step);
     };
     const auto write_rest = [&](const Loop &r) {
         write(r.x);
         if (bezout) {
             ZZ_pX s, t;
-            bezout_cofactors(s, t, r.x, r.u, a, b);
+            bezout_cofactors(s, t, r.c, a, b);
             write(s);
             write(t);
         }

@@ -3,6 +3,9 @@
 #include "euklid/multiword_euklid.h"
 #include "modulus/path.h"
 
+#include <NTL/FFT_impl.h>
+
+#include <algorithm>
 #include <utility>
 
 using namespace NTL;
@@ -10,6 +13,9 @@ using namespace NTL;
 namespace polygcd {
 
 namespace {
+
+// The length of a product from which combine transforms the cofactors.
+constexpr long fft_from = 256;
 
 // The library's big integers for the Euclidean loop (euklid/loop.h), for a
 // modulus wider than a word that multi-word residues do not serve (even, or
@@ -77,91 +83,137 @@ bool try_euklid_on_path(ZZ_pX &x, ZZ_pX a, ZZ_pX b, const ModulusPath &path,
     return try_big_integer_euklid(x, std::move(a), std::move(b), step);
 }
 
-// The extended loop on the path, for deg a >= deg b: x, and u, a's cofactor.
-bool try_xeuklid_on_path(ZZ_pX &x, ZZ_pX &u, const ZZ_pX &a, const ZZ_pX &b,
+// The loop's cofactors in another form, each converted by to.
+template <class To, class From, class Convert>
+LoopCofactors<To> converted(const LoopCofactors<From> &c, const Convert &to) {
+    LoopCofactors<To> x;
+    x.split = c.split;
+    for (auto [out, in] : {std::pair{&x.s, &c.s}, {&x.t, &c.t}, {&x.s0, &c.s0}, {&x.t0, &c.t0},
+                           {&x.s1, &c.s1}, {&x.t1, &c.t1}})
+        to(*out, *in);
+    return x;
+}
+
+// The extended loop on the path, for deg a >= deg b: x, and the cofactors.
+bool try_xeuklid_on_path(ZZ_pX &x, LoopCofactors<ZZ_pX> &c, const ZZ_pX &a, const ZZ_pX &b,
                          const ModulusPath &path, const EuklidStep &step) {
     switch (path.residues) {
     case Residues::words: {
-        WordPoly wx, wu;
-        const bool ok = try_xeuklid(wx, wu, to_WordPoly(a), to_WordPoly(b), path.word, step);
+        WordPoly wx;
+        LoopCofactors<WordPoly> wc;
+        const bool ok = try_xeuklid(wx, wc, to_WordPoly(a), to_WordPoly(b), path.word, step);
         conv(x, wx);
-        conv(u, wu);
+        c = converted<ZZ_pX>(wc, [](ZZ_pX &out, const WordPoly &in) { conv(out, in); });
         return ok;
     }
     case Residues::multiword: {
         const MultiwordModulus &m = path.multiword;
-        MultiwordPoly ma, mb, mx, mu;
+        MultiwordPoly ma, mb, mx;
+        LoopCofactors<MultiwordPoly> mc;
         conv(ma, a, m);
         conv(mb, b, m);
-        const bool ok = try_xeuklid(mx, mu, std::move(ma), std::move(mb), m, step);
+        const bool ok = try_xeuklid(mx, mc, std::move(ma), std::move(mb), m, step);
         conv(x, mx, m);
-        conv(u, mu, m);
+        c = converted<ZZ_pX>(mc, [&m](ZZ_pX &out, const MultiwordPoly &in) { conv(out, in, m); });
         return ok;
     }
     case Residues::big_integers:
         break;
     }
     BigIntegerResidues residues;
-    return xeuklid_loop(x, u, a, b, residues, step);
+    return xeuklid_loop(x, c, a, b, residues, step);
 }
 
-// s and t from u, the cofactor of the larger of a and b: u larger + v
-// smaller = d, exactly, and the smaller's leading coefficient is a unit,
-// since the loop took its inverse first. On either of the library's forms.
+// The cofactors of the loop's larger and smaller input from what it left.
+template <class Poly> void combine(Poly &s, Poly &t, const LoopCofactors<Poly> &c) {
+    if (!c.split) {
+        s = c.s;
+        t = c.t;
+        return;
+    }
+    Poly s_out = c.s * c.s0 + c.t * c.s1;
+    t = c.s * c.t0 + c.t * c.t1;
+    s = s_out;
+}
+
+// The same on NTL's word-size polynomials, where the four products share
+// their transforms: six forward and two back, where four products take
+// twelve. Short ones multiply as the library does.
+void combine(zz_pX &s, zz_pX &t, const LoopCofactors<zz_pX> &c) {
+    const long top = std::max(deg(c.s0), deg(c.t0)), bottom = std::max(deg(c.s1), deg(c.t1));
+    const long size = std::max(deg(c.s) + top, deg(c.t) + bottom) + 1;
+    if (!c.split || size < fft_from || IsZero(c.s) || IsZero(c.t)) {
+        combine<zz_pX>(s, t, c);
+        return;
+    }
+    const long k = NextPowerOfTwo(size), len = FFTRoundUp(size, k);
+    const auto transform = [&](const zz_pX &x) {
+        fftRep r(INIT_SIZE, k);
+        TofftRep_trunc(r, x, k, len);
+        return r;
+    };
+    const fftRep u = transform(c.s), v = transform(c.t);
+    const auto row = [&](zz_pX &x, const zz_pX &x0, const zz_pX &x1) {
+        fftRep r0 = transform(x0), r1 = transform(x1);
+        mul(r0, r0, u);
+        mul(r1, r1, v);
+        add(r0, r0, r1);
+        FromfftRep(x, r0, 0, size - 1);
+    };
+    row(s, c.s0, c.s1);
+    row(t, c.t0, c.t1);
+}
+
+// s and t of a and b from the loop's cofactors of the larger and the
+// smaller, on either of the library's forms.
 template <class Poly>
-void cofactors(Poly &s, Poly &t, const Poly &d, const Poly &u, const Poly &a, const Poly &b) {
-    const bool swapped = deg(a) < deg(b);
-    const Poly &larger = swapped ? b : a, &smaller = swapped ? a : b;
-    Poly v;
-    if (!IsZero(smaller))
-        div(v, d - u * larger, smaller);
-    s = swapped ? v : u;
-    t = swapped ? u : v;
+void cofactors(Poly &s, Poly &t, const LoopCofactors<Poly> &c, const Poly &a, const Poly &b) {
+    combine(s, t, c);
+    if (deg(a) < deg(b))
+        swap(s, t);
 }
 
 } // namespace
 
-void bezout_cofactors(ZZ_pX &s, ZZ_pX &t, const ZZ_pX &d, const ZZ_pX &u, const ZZ_pX &a,
+void bezout_cofactors(ZZ_pX &s, ZZ_pX &t, const LoopCofactors<ZZ_pX> &c, const ZZ_pX &a,
                       const ZZ_pX &b) {
-    cofactors(s, t, d, u, a, b);
+    cofactors(s, t, c, a, b);
 }
 
-void bezout_cofactors(WordPoly &s, WordPoly &t, const WordPoly &d, const WordPoly &u,
+void bezout_cofactors(WordPoly &s, WordPoly &t, const LoopCofactors<WordPoly> &c,
                       const WordPoly &a, const WordPoly &b, const ModulusPath &path) {
+    const bool swapped = deg(a) < deg(b);
     if (path.fits_word_library()) {
-        // NTL's word-size polynomials multiply and divide faster.
+        // NTL's word-size polynomials multiply faster.
         zz_pPush push(static_cast<long>(path.word.p));
-        zz_pX zd, zu, za, zb, zs, zt;
-        conv(zd, d);
-        conv(zu, u);
-        conv(za, a);
-        conv(zb, b);
-        cofactors(zs, zt, zd, zu, za, zb);
-        s = to_WordPoly(zs);
-        t = to_WordPoly(zt);
+        zz_pX zs, zt;
+        combine(zs, zt, converted<zz_pX>(c, [](zz_pX &out, const WordPoly &in) { conv(out, in); }));
+        s = to_WordPoly(swapped ? zt : zs);
+        t = to_WordPoly(swapped ? zs : zt);
         return;
     }
     ZZ_pX zs, zt;
-    cofactors(zs, zt, to_ZZ_pX(d), to_ZZ_pX(u), to_ZZ_pX(a), to_ZZ_pX(b));
-    s = to_WordPoly(zs);
-    t = to_WordPoly(zt);
+    combine(zs, zt, converted<ZZ_pX>(c, [](ZZ_pX &out, const WordPoly &in) { conv(out, in); }));
+    s = to_WordPoly(swapped ? zt : zs);
+    t = to_WordPoly(swapped ? zs : zt);
 }
 
-bool try_xeuklid_loop(ZZ_pX &x, ZZ_pX &u, const ZZ_pX &a, const ZZ_pX &b, const EuklidStep &step) {
+bool try_xeuklid_loop(ZZ_pX &x, LoopCofactors<ZZ_pX> &c, const ZZ_pX &a, const ZZ_pX &b,
+                      const EuklidStep &step) {
     const bool swapped = deg(a) < deg(b);
-    return try_xeuklid_on_path(x, u, swapped ? b : a, swapped ? a : b,
+    return try_xeuklid_on_path(x, c, swapped ? b : a, swapped ? a : b,
                                modulus_path(ZZ_p::modulus()), step);
 }
 
 bool try_xeuklid(WordPoly &d, WordPoly &s, WordPoly &t, const WordPoly &a, const WordPoly &b,
                  const ModulusPath &path, const EuklidStep &step) {
     const bool swapped = deg(a) < deg(b);
-    WordPoly u;
+    LoopCofactors<WordPoly> c;
     s.clear();
     t.clear();
-    const bool ok = try_xeuklid(d, u, swapped ? b : a, swapped ? a : b, path.word, step);
+    const bool ok = try_xeuklid(d, c, swapped ? b : a, swapped ? a : b, path.word, step);
     if (ok)
-        bezout_cofactors(s, t, d, u, a, b, path);
+        bezout_cofactors(s, t, c, a, b, path);
     return ok;
 }
 
@@ -178,10 +230,11 @@ bool try_xeuklid(ZZ_pX &d, ZZ_pX &s, ZZ_pX &t, const ZZ_pX &a, const ZZ_pX &b,
         return ok;
     }
     const bool swapped = deg(a) < deg(b);
-    ZZ_pX x, u, cs, ct;
-    const bool ok = try_xeuklid_on_path(x, u, swapped ? b : a, swapped ? a : b, path, step);
+    ZZ_pX x, cs, ct;
+    LoopCofactors<ZZ_pX> c;
+    const bool ok = try_xeuklid_on_path(x, c, swapped ? b : a, swapped ? a : b, path, step);
     if (ok)
-        bezout_cofactors(cs, ct, x, u, a, b);
+        bezout_cofactors(cs, ct, c, a, b);
     // The outputs last: any of them may be an input.
     swap(d, x);
     swap(s, cs);

@@ -7,6 +7,7 @@
 // of raising the library's error.
 #pragma once
 
+#include "euklid/cofactors.h"
 #include "euklid/step.h"
 #include "kernels/word/kernel.h"
 #include "polygcd/polygcd.h"
@@ -35,15 +36,16 @@ bool try_euklid(NTL::ZZ_pX &x, const NTL::ZZ_pX &a, const NTL::ZZ_pX &b, const E
 bool try_xeuklid(NTL::ZZ_pX &d, NTL::ZZ_pX &s, NTL::ZZ_pX &t, const NTL::ZZ_pX &a,
                  const NTL::ZZ_pX &b, const EuklidStep &step);
 
-// The extended loop alone: x = euklid's result, and u, the cofactor of the
-// larger of a and b (a where the degrees are equal), as it keeps it; false
-// where try_xeuklid is. The cofactors' last step, bezout_cofactors, is the
-// library's arithmetic, which a caller may want on another thread.
-bool try_xeuklid_loop(NTL::ZZ_pX &x, NTL::ZZ_pX &u, const NTL::ZZ_pX &a, const NTL::ZZ_pX &b,
-                      const EuklidStep &step);
+// The extended loop alone: x = euklid's result, and the cofactors of the
+// larger of a and b (a where the degrees are equal) and the smaller as it
+// leaves them (euklid/cofactors.h); false where try_xeuklid is. The
+// cofactors' last step, bezout_cofactors, is the library's arithmetic,
+// which a caller may want on another thread.
+bool try_xeuklid_loop(NTL::ZZ_pX &x, LoopCofactors<NTL::ZZ_pX> &c, const NTL::ZZ_pX &a,
+                      const NTL::ZZ_pX &b, const EuklidStep &step);
 
-// s and t from d, u and the inputs, as try_xeuklid_loop gives them.
-void bezout_cofactors(NTL::ZZ_pX &s, NTL::ZZ_pX &t, const NTL::ZZ_pX &d, const NTL::ZZ_pX &u,
+// s and t of a and b from what try_xeuklid_loop left of them.
+void bezout_cofactors(NTL::ZZ_pX &s, NTL::ZZ_pX &t, const LoopCofactors<NTL::ZZ_pX> &c,
                       const NTL::ZZ_pX &a, const NTL::ZZ_pX &b);
 
 // The same on words modulo p, with p's kernel (word_modulus(p, k) in
@@ -61,16 +63,16 @@ void euklid(WordPoly &x, const WordPoly &a, const WordPoly &b, const WordModulus
 bool try_euklid(WordPoly &x, WordPoly a, WordPoly b, const WordModulus &p,
                 const EuklidStep &step = {}, Team *team = nullptr);
 
-// The extended loop, for deg a >= deg b: x as try_euklid, and u, of degree
-// below deg b - deg x, such that u a + v b = x for some v (bezout_cofactors
-// finds it); u is 1 when b is 0.
-bool try_xeuklid(WordPoly &x, WordPoly &u, WordPoly a, WordPoly b, const WordModulus &p,
-                 const EuklidStep &step = {}, Team *team = nullptr);
+// The extended loop, for deg a >= deg b: x as try_euklid, and the cofactors
+// of a and b as the loop leaves them (euklid/cofactors.h), of degrees below
+// deg b - deg x and deg a - deg x once combined.
+bool try_xeuklid(WordPoly &x, LoopCofactors<WordPoly> &c, WordPoly a, WordPoly b,
+                 const WordModulus &p, const EuklidStep &step = {}, Team *team = nullptr);
 
 // bezout_cofactors on words modulo the word p of path: on NTL's word-size
 // polynomials where they hold p, otherwise under the library's current
 // modulus, which must be p.
-void bezout_cofactors(WordPoly &s, WordPoly &t, const WordPoly &d, const WordPoly &u,
+void bezout_cofactors(WordPoly &s, WordPoly &t, const LoopCofactors<WordPoly> &c,
                       const WordPoly &a, const WordPoly &b, const ModulusPath &path);
 
 // The whole extended Euclid on words modulo the word p of path, with its

@@ -22,10 +22,11 @@
 //   void subtract_product(Poly &u, const Quotient &q, const Poly &v)
 //                                          u = u - q v, in place, in that form
 //   void finish(Poly &x)                   out of that form again
-// The extended loop keeps, beside each remainder, its cofactor of the
-// larger input: the u with u a + v b = the remainder.
+// The extended loop keeps, beside each remainder, its cofactors of the two
+// inputs (euklid/cofactors.h).
 #pragma once
 
+#include "euklid/cofactors.h"
 #include "euklid/step.h"
 
 #include <cstddef>
@@ -44,29 +45,56 @@ template <class Residues> struct NoCofactor {
     void finish(Residues &) {}
 };
 
-// The cofactors of a of the two remainders at hand, u0 of a's and u1 of
-// b's, and the quotient between them. Their degrees stay below deg b of
-// the first division, so that much room serves throughout.
-template <class Residues> struct Cofactor {
+// The rows of cofactors of the two remainders at hand, (s0, t0) of a's and
+// (s1, t1) of b's, the quotient between them, and the split of
+// LoopCofactors (euklid/cofactors.h) once t1's degree reaches its
+// remainder's. The degrees stay below deg b of the first division, so that
+// much room serves throughout.
+template <class Residues> struct Cofactors {
     using Poly = typename Residues::Poly;
-    Poly u0, u1;
+    LoopCofactors<Poly> &out;
+    Poly s0, t0, s1, t1;
     typename Residues::Quotient q;
+    std::size_t room = 0;
 
     void start(Residues &r, long first_degree) {
-        const std::size_t room = static_cast<std::size_t>(first_degree < 0 ? 0 : first_degree) + 1;
-        u0 = r.one(room);
-        u1 = r.zero(room);
+        room = static_cast<std::size_t>(first_degree < 0 ? 0 : first_degree) + 1;
+        restart(r);
+    }
+    void restart(Residues &r) {
+        s0 = r.one(room);
+        t0 = r.zero(room);
+        s1 = r.zero(room);
+        t1 = r.one(room);
     }
     typename Residues::Quotient *quotient() { return &q; }
-    // a = a - q b, so u0 = u0 - q u1, unless a is 0 now, which ends the
-    // loop and needs no cofactor; then the loop's swap.
+    // a = a - q b, so each of a's row less q times b's, unless a is 0 now,
+    // which ends the loop and needs no row; then the loop's swap.
     void divided(Residues &r, const Poly &remainder) {
-        if (Residues::degree(remainder) >= 0)
-            r.subtract_product(u0, q, u1);
         using std::swap;
-        swap(u0, u1);
+        const long degree = Residues::degree(remainder);
+        if (degree >= 0) {
+            r.subtract_product(s0, q, s1);
+            r.subtract_product(t0, q, t1);
+        }
+        swap(s0, s1);
+        swap(t0, t1);
+        if (degree >= 0 && !out.split && Residues::degree(t1) >= degree) {
+            out.split = true;
+            swap(out.s0, s0);
+            swap(out.t0, t0);
+            swap(out.s1, s1);
+            swap(out.t1, t1);
+            restart(r);
+        }
     }
-    void finish(Residues &r) { r.finish(u0); }
+    void finish(Residues &r) {
+        using std::swap;
+        for (Poly *x : {&s0, &t0, &out.s0, &out.t0, &out.s1, &out.t1})
+            r.finish(*x);
+        swap(out.s, s0);
+        swap(out.t, t0);
+    }
 };
 
 template <class Residues, class Track>
@@ -112,17 +140,16 @@ bool euklid_loop(typename Residues::Poly &x, typename Residues::Poly a, typename
     return loop::run(x, std::move(a), std::move(b), residues, step, none);
 }
 
-// The same for deg a >= deg b, with u, of degree below deg b - deg x, such
-// that u a + v b = x for some v (none when b is 0: then u is 1). Where it
-// returns false, u is unspecified.
+// The same for deg a >= deg b, with the cofactors as LoopCofactors
+// (euklid/cofactors.h) holds them; none of them is split where b is 0: s is
+// then 1 and t 0. Where it returns false, c is unspecified.
 template <class Residues>
-bool xeuklid_loop(typename Residues::Poly &x, typename Residues::Poly &u, typename Residues::Poly a,
-                  typename Residues::Poly b, Residues &residues, const EuklidStep &step) {
-    loop::Cofactor<Residues> cofactor;
-    const bool ok = loop::run(x, std::move(a), std::move(b), residues, step, cofactor);
-    using std::swap;
-    swap(u, cofactor.u0);
-    return ok;
+bool xeuklid_loop(typename Residues::Poly &x, LoopCofactors<typename Residues::Poly> &c,
+                  typename Residues::Poly a, typename Residues::Poly b, Residues &residues,
+                  const EuklidStep &step) {
+    c = {};
+    loop::Cofactors<Residues> cofactors{c, {}, {}, {}, {}, {}, 0};
+    return loop::run(x, std::move(a), std::move(b), residues, step, cofactors);
 }
 
 } // namespace polygcd

@@ -336,13 +336,13 @@ bool try_euklid(MultiwordPoly &x, MultiwordPoly a, MultiwordPoly b, const Multiw
     });
 }
 
-bool try_xeuklid(MultiwordPoly &x, MultiwordPoly &u, MultiwordPoly a, MultiwordPoly b,
-                 const MultiwordModulus &m, const EuklidStep &step) {
+bool try_xeuklid(MultiwordPoly &x, LoopCofactors<MultiwordPoly> &c, MultiwordPoly a,
+                 MultiwordPoly b, const MultiwordModulus &m, const EuklidStep &step) {
     const MultiwordKernel &k = *m.kernel;
     return with_layout(k.layout, m.limbs, [&](auto layout) {
         using Limbs = decltype(layout);
         Residues<Limbs> residues{k, fixed_modulus<Limbs::limbs>(m), m.inverse};
-        return xeuklid_loop(x, u, std::move(a), std::move(b), residues, step);
+        return xeuklid_loop(x, c, std::move(a), std::move(b), residues, step);
     });
 }
 

@@ -3,6 +3,7 @@
 // remainders are computed in place in one array of limbs per polynomial.
 #pragma once
 
+#include "euklid/cofactors.h"
 #include "euklid/step.h"
 #include "multiword/multiword.h"
 
@@ -22,10 +23,10 @@ MultiwordModulus multiword_modulus(const NTL::ZZ &p, const MultiwordKernel &k);
 bool try_euklid(MultiwordPoly &x, MultiwordPoly a, MultiwordPoly b, const MultiwordModulus &m,
                 const EuklidStep &step = {});
 
-// The extended loop, for deg a >= deg b: x as try_euklid, and u such that
-// u a + v b = x for some v, as the word form in euklid.h.
-bool try_xeuklid(MultiwordPoly &x, MultiwordPoly &u, MultiwordPoly a, MultiwordPoly b,
-                 const MultiwordModulus &m, const EuklidStep &step = {});
+// The extended loop, for deg a >= deg b: x as try_euklid, and the
+// cofactors as the word form in euklid.h leaves them.
+bool try_xeuklid(MultiwordPoly &x, LoopCofactors<MultiwordPoly> &c, MultiwordPoly a,
+                 MultiwordPoly b, const MultiwordModulus &m, const EuklidStep &step = {});
 
 // The same, raising the library's error non_invertible (euklid/step.h)
 // where try_euklid returns false.

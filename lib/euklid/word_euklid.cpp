@@ -254,10 +254,10 @@ bool try_euklid(WordPoly &x, WordPoly a, WordPoly b, const WordModulus &by_p,
     return euklid_loop(x, std::move(a), std::move(b), residues, step);
 }
 
-bool try_xeuklid(WordPoly &x, WordPoly &u, WordPoly a, WordPoly b, const WordModulus &by_p,
-                 const EuklidStep &step, Team *team) {
+bool try_xeuklid(WordPoly &x, LoopCofactors<WordPoly> &c, WordPoly a, WordPoly b,
+                 const WordModulus &by_p, const EuklidStep &step, Team *team) {
     WordResidues residues = residues_for(by_p, team);
-    return xeuklid_loop(x, u, std::move(a), std::move(b), residues, step);
+    return xeuklid_loop(x, c, std::move(a), std::move(b), residues, step);
 }
 
 WordPoly euklid(WordPoly a, WordPoly b, const WordModulus &p, const EuklidStep &step, Team *team) {

@@ -69,12 +69,13 @@ void expect_textbook(const ZZ_pX &d, const ZZ_pX &s, const ZZ_pX &t, const Pair 
 void check_words(std::uint64_t p, const Kernel &k, const Pair &pair) {
     const bool swapped = deg(pair.a) < deg(pair.b);
     const ZZ_pX &larger = swapped ? pair.b : pair.a, &smaller = swapped ? pair.a : pair.b;
-    WordPoly x, u;
-    ASSERT_TRUE(try_xeuklid(x, u, to_WordPoly(larger), to_WordPoly(smaller), word_modulus(p, k)));
-    // The other cofactor on NTL's word-size polynomials below 2^60, and on
-    // its big-integer ones above.
+    WordPoly x;
+    LoopCofactors<WordPoly> c;
+    ASSERT_TRUE(try_xeuklid(x, c, to_WordPoly(larger), to_WordPoly(smaller), word_modulus(p, k)));
+    // The last step on NTL's word-size polynomials below 2^60, and on its
+    // big-integer ones above.
     WordPoly s, t;
-    bezout_cofactors(s, t, x, u, to_WordPoly(pair.a), to_WordPoly(pair.b), modulus_path(p));
+    bezout_cofactors(s, t, c, to_WordPoly(pair.a), to_WordPoly(pair.b), modulus_path(p));
     expect_textbook(to_ZZ_pX(x), to_ZZ_pX(s), to_ZZ_pX(t), pair);
 }
 
@@ -82,14 +83,19 @@ void check_multiword(const MultiwordKernel &k, const Pair &pair) {
     const bool swapped = deg(pair.a) < deg(pair.b);
     const ZZ_pX &larger = swapped ? pair.b : pair.a, &smaller = swapped ? pair.a : pair.b;
     const MultiwordModulus m = multiword_modulus(ZZ_p::modulus(), k);
-    MultiwordPoly ma, mb, mx, mu;
+    MultiwordPoly ma, mb, mx;
+    LoopCofactors<MultiwordPoly> mc;
     conv(ma, larger, m);
     conv(mb, smaller, m);
-    ASSERT_TRUE(try_xeuklid(mx, mu, ma, mb, m));
-    ZZ_pX x, u, s, t;
+    ASSERT_TRUE(try_xeuklid(mx, mc, ma, mb, m));
+    ZZ_pX x, s, t;
     conv(x, mx, m);
-    conv(u, mu, m);
-    bezout_cofactors(s, t, x, u, pair.a, pair.b);
+    LoopCofactors<ZZ_pX> c;
+    c.split = mc.split;
+    for (auto [out, in] : {std::pair{&c.s, &mc.s}, {&c.t, &mc.t}, {&c.s0, &mc.s0}, {&c.t0, &mc.t0},
+                           {&c.s1, &mc.s1}, {&c.t1, &mc.t1}})
+        conv(*out, *in, m);
+    bezout_cofactors(s, t, c, pair.a, pair.b);
     expect_textbook(x, s, t, pair);
 }
 
@@ -102,6 +108,35 @@ TEST(XEuklid, EveryKernelGivesTheTextbooksCofactorsOnWords) {
                 SCOPED_TRACE(pair.name + ", p = " + std::to_string(p) + ", kernel " + k->name);
                 check_words(p, *k, pair);
             }
+    }
+}
+
+// Long enough that the loop splits its cofactors and the last step
+// multiplies them through shared transforms, below 2^60, or as the big
+// integers do above.
+TEST(XEuklid, LongPairsSplitAndStillGiveTheTextbooksCofactors) {
+    SetSeed(to_ZZ(37));
+    for (const ZZ &p : {to_ZZ(2147483647L), prime_at_or_below(power2_ZZ(60) - 1),
+                        power2_ZZ(63) - 25}) {
+        ZZ_p::init(p);
+        const ZZ_pX g = random_ZZ_pX(30);
+        for (const Pair &pair : {Pair{"random", random_ZZ_pX(700), random_ZZ_pX(650)},
+                                 Pair{"planted factor", g * random_ZZ_pX(500),
+                                      g * random_ZZ_pX(480)},
+                                 Pair{"swapped", random_ZZ_pX(600), random_ZZ_pX(700)}}) {
+            SCOPED_TRACE(pair.name + ", " + std::to_string(NumBits(p)) + " bits");
+            const std::uint64_t word = conv<unsigned long>(p);
+            WordPoly x;
+            LoopCofactors<WordPoly> c;
+            const bool swapped = deg(pair.a) < deg(pair.b);
+            ASSERT_TRUE(try_xeuklid(x, c, to_WordPoly(swapped ? pair.b : pair.a),
+                                    to_WordPoly(swapped ? pair.a : pair.b), word_modulus(word)));
+            EXPECT_TRUE(c.split);
+            WordPoly s, t;
+            bezout_cofactors(s, t, c, to_WordPoly(pair.a), to_WordPoly(pair.b),
+                             modulus_path(word));
+            expect_textbook(to_ZZ_pX(x), to_ZZ_pX(s), to_ZZ_pX(t), pair);
+        }
     }
 }
 
@@ -239,11 +274,15 @@ TEST(XEuklid, ATeamGivesTheBitsOfOneThread) {
         ZZ_p::init(conv<ZZ>(static_cast<unsigned long>(p)));
         const WordPoly a = to_WordPoly(random_ZZ_pX(300)), b = to_WordPoly(random_ZZ_pX(290));
         for (const Kernel *k : testable_kernels()) {
-            WordPoly x, u, tx, tu;
-            ASSERT_TRUE(try_xeuklid(x, u, a, b, word_modulus(p, *k)));
-            ASSERT_TRUE(try_xeuklid(tx, tu, a, b, word_modulus(p, *k), {}, &team));
+            WordPoly x, tx;
+            LoopCofactors<WordPoly> c, tc;
+            ASSERT_TRUE(try_xeuklid(x, c, a, b, word_modulus(p, *k)));
+            ASSERT_TRUE(try_xeuklid(tx, tc, a, b, word_modulus(p, *k), {}, &team));
             EXPECT_EQ(tx, x) << k->name;
-            EXPECT_EQ(tu, u) << k->name;
+            ASSERT_TRUE(c.split && tc.split) << k->name;
+            for (auto [one, shared] : {std::pair{&c.s, &tc.s}, {&c.t, &tc.t}, {&c.s0, &tc.s0},
+                                       {&c.t0, &tc.t0}, {&c.s1, &tc.s1}, {&c.t1, &tc.t1}})
+                EXPECT_EQ(*shared, *one) << k->name;
         }
     }
     EXPECT_GT(team.shared_jobs(), 1000u);
