@@ -23,9 +23,21 @@ struct Cursor {
         while (at < text.size() && is_space(static_cast<unsigned char>(text[at])))
             ++at;
     }
+    // The next character after white space, with the minus sign U+2212 (as
+    // pasted from a paper) read as '-' and ** as '^'; next() steps over it.
     int peek() {
         skip_space();
-        return at < text.size() ? static_cast<unsigned char>(text[at]) : -1;
+        if (at >= text.size())
+            return -1;
+        if (text.compare(at, 3, "\xE2\x88\x92") == 0)
+            return '-';
+        if (text.compare(at, 2, "**") == 0)
+            return '^';
+        return static_cast<unsigned char>(text[at]);
+    }
+    void next() {
+        const int c = peek();
+        at += c == '-' && text[at] != '-' ? 3 : c == '^' && text[at] == '*' ? 2 : 1;
     }
     bool fail(const std::string &what, std::size_t where) {
         error = {line, static_cast<long>(where) + 1, what};
@@ -74,7 +86,8 @@ bool factor(ZZ &x, Cursor &c) {
     if (!c.integer(chain.back()))
         return false;
     while (c.peek() == '^') {
-        carets.push_back(c.at++);
+        carets.push_back(c.at);
+        c.next();
         chain.emplace_back();
         if (!c.integer(chain.back()))
             return false;
@@ -95,7 +108,7 @@ bool product(ZZ &x, Cursor &c) {
         return false;
     while (c.peek() == '*') {
         const std::size_t where = c.at;
-        ++c.at;
+        c.next();
         ZZ y;
         if (!factor(y, c))
             return false;
@@ -108,6 +121,234 @@ bool product(ZZ &x, Cursor &c) {
 
 bool is_letter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
+// A polynomial as the reader builds it: a monomial c x^d while it is one,
+// so that a long sum of terms is added coefficient by coefficient and costs
+// its length; any polynomial once a sum or a product makes it one.
+struct Value {
+    bool monomial = true;
+    ZZ_p c;
+    long d = 0;
+    ZZ_pX poly;
+
+    long degree() const { return monomial ? (IsZero(c) ? -1 : d) : deg(poly); }
+};
+
+// x += c X^d, in place, costing O(1) but where x must grow.
+void add_term(ZZ_pX &x, const ZZ_p &c, long d) {
+    if (IsZero(c))
+        return;
+    if (d > deg(x))
+        x.rep.SetLength(d + 1);
+    add(x.rep[d], x.rep[d], c);
+}
+
+// x += y, in place, costing y's length.
+void add_into(ZZ_pX &x, const ZZ_pX &y) {
+    if (deg(y) > deg(x))
+        x.rep.SetLength(deg(y) + 1);
+    for (long i = 0; i <= deg(y); ++i)
+        add(x.rep[i], x.rep[i], y.rep[i]);
+}
+
+// The reader of a polynomial's line:
+//   sum     := ['+' | '-'] product (('+' | '-') product)*
+//   product := power (['*'] power)*     side by side where the next starts
+//                                        with the variable or '('
+//   power   := primary ['^' integer]    ** as ^
+//   primary := integer | the variable | '(' sum ')'
+// Before a product or a power is built, its degree and its size are checked
+// against the caps, so that a short line cannot ask for more memory than it
+// justifies.
+struct PolynomialReader {
+    Cursor c;
+    char variable;
+    long bits; // of the modulus: the width of a coefficient
+    static constexpr int max_depth = 1000;
+
+    ZZ_pX polynomial(Value x) const {
+        if (!x.monomial)
+            return x.poly;
+        ZZ_pX p;
+        add_term(p, x.c, x.d);
+        return p;
+    }
+
+    // A degree the caps allow, or false with the error at where.
+    bool allowed(long degree, const char *what, std::size_t where) {
+        if (degree > max_power)
+            return c.fail(std::string("the ") + what + " is too large (at most degree " +
+                              std::to_string(max_power) + ")",
+                          where);
+        if (static_cast<double>(degree + 1) * static_cast<double>(bits) >
+            static_cast<double>(max_polynomial_bits))
+            return c.fail("the polynomial is too large (at most 2^30 bits of coefficients)",
+                          where);
+        return true;
+    }
+
+    bool sum(Value &x, int depth) {
+        ZZ_pX total;
+        bool first = true, single = true;
+        Value only;
+        for (;;) {
+            bool negative = false;
+            const int sign = c.peek();
+            if (sign == '+' || sign == '-') {
+                negative = sign == '-';
+                c.next();
+            } else if (!first) {
+                if (sign == -1 || sign == ')')
+                    break;
+                return c.fail("expected + or -");
+            }
+            Value term;
+            if (!product(term, depth))
+                return false;
+            if (negative) {
+                if (term.monomial)
+                    NTL::negate(term.c, term.c);
+                else
+                    NTL::negate(term.poly, term.poly);
+            }
+            if (first) {
+                only = term;
+            } else {
+                if (single)
+                    add_value(total, std::move(only));
+                single = false;
+                add_value(total, std::move(term));
+            }
+            first = false;
+        }
+        if (single) {
+            x = std::move(only);
+            return true;
+        }
+        total.normalize();
+        x = Value{false, {}, 0, std::move(total)};
+        return true;
+    }
+
+    static void add_value(ZZ_pX &total, Value x) {
+        if (x.monomial)
+            add_term(total, x.c, x.d);
+        else
+            add_into(total, x.poly);
+    }
+
+    static bool starts_factor(int next) { return is_letter(next) || next == '('; }
+
+    bool product(Value &x, int depth) {
+        if (!power(x, depth))
+            return false;
+        for (;;) {
+            const int next = c.peek();
+            const std::size_t where = c.at;
+            if (next == '*') {
+                c.next();
+            } else if (!starts_factor(next)) {
+                return true;
+            }
+            Value y;
+            if (!power(y, depth))
+                return false;
+            if (!multiply(x, y, where))
+                return false;
+        }
+    }
+
+    bool multiply(Value &x, const Value &y, std::size_t where) {
+        if (x.degree() < 0 || y.degree() < 0) {
+            x = Value{};
+            return true;
+        }
+        if (!allowed(x.degree() + y.degree(), "product", where))
+            return false;
+        if (x.monomial && y.monomial) {
+            x.c *= y.c;
+            x.d += y.d;
+        } else if (x.monomial || y.monomial) {
+            const Value &m = x.monomial ? x : y;
+            ZZ_pX shifted = m.c * (x.monomial ? y.poly : x.poly);
+            LeftShift(shifted, shifted, m.d);
+            x = Value{false, {}, 0, std::move(shifted)};
+        } else {
+            mul(x.poly, x.poly, y.poly);
+        }
+        return true;
+    }
+
+    bool power(Value &x, int depth) {
+        if (!primary(x, depth))
+            return false;
+        if (c.peek() != '^')
+            return true;
+        c.next();
+        c.skip_space();
+        const std::size_t where = c.at;
+        ZZ exponent;
+        if (!c.integer(exponent))
+            return false;
+        const long degree = x.degree();
+        if (degree < 0) {
+            if (IsZero(exponent))
+                x = Value{true, ZZ_p(1), 0, {}};
+            return true;
+        }
+        if (exponent > max_power && degree > 0)
+            return c.fail("the power is too large (at most " + std::to_string(max_power) + ")",
+                          where);
+        if (degree > 0 && !allowed(degree * NTL::conv<long>(exponent), "power", where))
+            return false;
+        if (x.monomial) {
+            NTL::power(x.c, x.c, exponent);
+            x.d = degree == 0 ? 0 : x.d * NTL::conv<long>(exponent);
+        } else if (degree == 0) {
+            ZZ_p k;
+            NTL::power(k, ConstTerm(x.poly), exponent);
+            x = Value{true, k, 0, {}};
+        } else {
+            NTL::power(x.poly, x.poly, NTL::conv<long>(exponent));
+        }
+        return true;
+    }
+
+    bool primary(Value &x, int depth) {
+        const int next = c.peek();
+        const std::size_t where = c.at;
+        if (next >= '0' && next <= '9') {
+            ZZ k;
+            if (!c.integer(k))
+                return false;
+            x = Value{true, NTL::conv<ZZ_p>(k), 0, {}};
+            return true;
+        }
+        if (is_letter(next)) {
+            const char letter = c.text[c.at];
+            if (variable == 0)
+                variable = letter;
+            else if (letter != variable)
+                return c.fail(std::string("expected the variable ") + variable);
+            c.next();
+            x = Value{true, ZZ_p(1), 1, {}};
+            return allowed(1, "power", where);
+        }
+        if (next == '(') {
+            if (depth >= max_depth)
+                return c.fail("the parentheses are nested too deeply (at most " +
+                              std::to_string(max_depth) + ")");
+            c.next();
+            if (!sum(x, depth + 1))
+                return false;
+            if (c.peek() != ')')
+                return c.fail("expected )");
+            c.next();
+            return true;
+        }
+        return c.fail("expected a term", where);
+    }
+};
+
 } // namespace
 
 std::string message(const NotationError &e) {
@@ -119,8 +360,10 @@ bool read_integer_expression(ZZ &value, const std::string &text, long line, Nota
     Cursor c{text, line, error};
     ZZ sum, x;
     bool negative = false;
-    if (c.peek() == '+' || c.peek() == '-')
-        negative = text[c.at++] == '-';
+    if (c.peek() == '+' || c.peek() == '-') {
+        negative = c.peek() == '-';
+        c.next();
+    }
     for (;;) {
         if (!product(x, c))
             return false;
@@ -133,7 +376,7 @@ bool read_integer_expression(ZZ &value, const std::string &text, long line, Nota
         if (next != '+' && next != '-')
             return c.fail("expected +, -, * or ^");
         negative = next == '-';
-        ++c.at;
+        c.next();
     }
     value = sum;
     return true;
@@ -141,65 +384,14 @@ bool read_integer_expression(ZZ &value, const std::string &text, long line, Nota
 
 bool read_notation(ZZ_pX &x, char &variable, const std::string &text, long line,
                    NotationError &error) {
-    Cursor c{text, line, error};
-    ZZ_pX sum;
-    ZZ coefficient, exponent;
-    bool first = true;
-    while (first || c.peek() != -1) {
-        // The sign: optional on the first term, and the join of the others.
-        bool negative = false;
-        const int sign = c.peek();
-        if (sign == '+' || sign == '-') {
-            negative = sign == '-';
-            ++c.at;
-        } else if (!first) {
-            return c.fail("expected + or -");
-        }
-        first = false;
-        c.skip_space();
-        const std::size_t term = c.at;
-        bool has_coefficient = false;
-        set(coefficient);
-        if (c.at_digit()) {
-            if (!c.integer(coefficient))
-                return false;
-            has_coefficient = true;
-            if (c.peek() == '*') {
-                ++c.at;
-                if (!is_letter(c.peek()))
-                    return c.fail("expected the variable");
-            }
-        }
-        long degree = 0;
-        if (is_letter(c.peek())) {
-            const char letter = text[c.at];
-            if (variable == 0)
-                variable = letter;
-            else if (letter != variable)
-                return c.fail(std::string("expected the variable ") + variable);
-            ++c.at;
-            degree = 1;
-            if (c.peek() == '^') {
-                ++c.at;
-                const std::size_t where = c.at;
-                if (!c.integer(exponent))
-                    return false;
-                if (exponent > max_power)
-                    return c.fail("the power is too large (at most " + std::to_string(max_power) +
-                                      ")",
-                                  where);
-                degree = NTL::conv<long>(exponent);
-            }
-        } else if (!has_coefficient) {
-            return c.fail("expected a term", term);
-        }
-        ZZ_p term_value = NTL::conv<ZZ_p>(coefficient);
-        if (negative)
-            NTL::negate(term_value, term_value);
-        SetCoeff(sum, degree, coeff(sum, degree) + term_value);
-    }
-    sum.normalize();
-    x = sum;
+    PolynomialReader reader{{text, line, error}, variable, NumBits(ZZ_p::modulus())};
+    Value sum;
+    if (!reader.sum(sum, 0))
+        return false;
+    if (reader.c.peek() == ')')
+        return reader.c.fail("expected + or - (this ) closes nothing)");
+    variable = reader.variable;
+    x = reader.polynomial(std::move(sum));
     return true;
 }
 

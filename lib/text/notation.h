@@ -25,6 +25,10 @@ std::string message(const NotationError &e);
 // for a modulus of a few words).
 constexpr long max_power = 1L << 20;
 constexpr long max_integer_bits = 1L << 26;
+// A polynomial, or what a product or power of polynomials would build, may
+// have at most this many bits of coefficients: its degree + 1 times the
+// width of p (128 MiB).
+constexpr long max_polynomial_bits = 1L << 30;
 
 // Reads an integer expression of one line: integers joined by ^, * and the
 // binary + and -, with an optional sign first and white space anywhere

@@ -130,14 +130,25 @@ TEST(Notation, ErrorsSayWhatAndWhere) {
         {"x^2 + + x", 0, "line 2, column 7: expected a term"},
         {"x^", 0, "line 2, column 3: expected an integer"},
         {"x^-1", 0, "line 2, column 3: expected an integer"},
-        {"3*", 0, "line 2, column 3: expected the variable"},
-        {"3*4", 0, "line 2, column 3: expected the variable"},
-        {"x y", 0, "line 2, column 3: expected + or -"},
+        {"3*", 0, "line 2, column 3: expected a term"},
+        {"3 4", 0, "line 2, column 3: expected + or -"},
+        {"x y", 0, "line 2, column 3: expected the variable x"},
         {"2x + 3y", 'x', "line 2, column 7: expected the variable x"},
         {"y", 'x', "line 2, column 1: expected the variable x"},
         {"x^1048577", 0, "line 2, column 3: the power is too large (at most 1048576)"},
         {"[1 2]", 0, "line 2, column 1: expected a term"},
-        {"x**2", 0, "line 2, column 2: expected + or -"},
+        {"x***2", 0, "line 2, column 4: expected an integer"},
+        {"(x + 1", 0, "line 2, column 7: expected )"},
+        {"x + 1)", 0, "line 2, column 6: expected + or - (this ) closes nothing)"},
+        {"()", 0, "line 2, column 2: expected a term"},
+        {"(x + 1)^-2", 0, "line 2, column 9: expected an integer"},
+        {"(x + 1)^1048577", 0, "line 2, column 9: the power is too large (at most 1048576)"},
+        {"(x^2 + 1)^524289", 0,
+         "line 2, column 11: the power is too large (at most degree 1048576)"},
+        {"x^1048576 * x", 0, "line 2, column 11: the product is too large (at most degree 1048576)"},
+        {"x^1048576 (x + 1)", 0,
+         "line 2, column 11: the product is too large (at most degree 1048576)"},
+        {"2x - 3\xE2\x88\x92", 0, "line 2, column 10: expected a term"},
     };
     for (const auto &c : cases) {
         ZZ_pX x = brackets("[1 2 3]");
@@ -147,6 +158,94 @@ TEST(Notation, ErrorsSayWhatAndWhere) {
         EXPECT_EQ(message(error), c.message) << c.text;
         EXPECT_EQ(x, brackets("[1 2 3]")) << "left as it was: " << c.text;
     }
+}
+
+// Products, powers and parentheses as people write them, against the
+// expanded form, at a word, a multi-word and a big-integer modulus.
+TEST(Notation, ReadsProductsAndPowersAsTheirExpansion) {
+    const struct {
+        const char *text, *expanded;
+    } cases[] = {
+        {"(x^2 - 1)*(x^2 + 1)", "x^4 - 1"},
+        {"(x^2 - 1)(x^2 + 1)", "x^4 - 1"},
+        {"(x + 1)^5", "x^5 + 5x^4 + 10x^3 + 10x^2 + 5x + 1"},
+        {"(x + 1)**5", "x^5 + 5x^4 + 10x^3 + 10x^2 + 5x + 1"},
+        {"2(x + 1)^2", "2x^2 + 4x + 2"},
+        {"(x + 1)(x + 3)", "x^2 + 4x + 3"},
+        {"(x + 1) (x + 3)", "x^2 + 4x + 3"},
+        {"2x(x + 1)", "2x^2 + 2x"},
+        {"x(x + 1)x", "x^3 + x^2"},
+        {"3*4x", "12x"},
+        {"x**2 - x ** 3", "-x^3 + x^2"},
+        {"-(x - 1)^2 + (x - 1)(x + 1)", "2x - 2"},
+        {"((x))^2", "x^2"},
+        {"(x + 1)^0", "1"},
+        {"0(x + 1)^7 + 5", "5"},
+        {"(2x + 2)^3 - 8(x + 1)^3", "0"},
+        {"2^3 x", "8x"},
+        {"x \xE2\x88\x92 1", "x - 1"},
+        {"\xE2\x88\x92x^2 \xE2\x88\x92 (x \xE2\x88\x92 2)", "-x^2 - x + 2"},
+    };
+    for (const ZZ &p : {to_ZZ(7), power2_ZZ(127) - 1, power2_ZZ(64)}) {
+        ZZ_p::init(p);
+        for (const auto &c : cases) {
+            ZZ_pX x, expected;
+            char variable = 0, expected_variable = 0;
+            NotationError error;
+            ASSERT_TRUE(read_notation(expected, expected_variable, c.expanded, 1, error))
+                << c.expanded << ": " << error.what;
+            EXPECT_TRUE(read_notation(x, variable, c.text, 2, error)) << c.text << ": " << error.what;
+            EXPECT_EQ(x, expected) << c.text;
+        }
+    }
+}
+
+// What a polynomial may cost, whatever builds it: 2^30 bits of coefficients
+// at most, checked before anything is allocated, exactly at the edge.
+TEST(Notation, RefusesPolynomialsOfMoreThanTwoToTheThirtyBits) {
+    ZZ_p::init(power2_ZZ(65536) + 1); // 65537 bits a coefficient
+    const long most = max_polynomial_bits / 65537 - 1; // the highest degree that fits
+    const struct {
+        std::string text;
+        bool fits;
+    } cases[] = {
+        {"x^" + std::to_string(most), true},
+        {"x^" + std::to_string(most + 1), false},
+        {"x^20000", false},
+        {"(x + 1)^" + std::to_string(most + 1), false},
+        {"x^" + std::to_string(most) + " * x", false},
+        {"(x^2 + 1)^" + std::to_string(most / 2), true},
+    };
+    for (const auto &c : cases) {
+        ZZ_pX x;
+        char variable = 0;
+        NotationError error;
+        EXPECT_EQ(read_notation(x, variable, c.text, 2, error), c.fits) << c.text;
+        if (!c.fits) {
+            EXPECT_EQ(error.what, "the polynomial is too large (at most 2^30 bits of coefficients)")
+                << c.text;
+        }
+    }
+    ZZ_p::init(power2_ZZ(16384) + 1);
+    ZZ_pX x;
+    char variable = 0;
+    NotationError error;
+    EXPECT_FALSE(read_notation(x, variable, "x^1048576", 2, error));
+    EXPECT_EQ(message(error),
+              "line 2, column 3: the polynomial is too large (at most 2^30 bits of coefficients)");
+}
+
+// Parentheses may nest to a depth, not to the length of the line.
+TEST(Notation, DeepParenthesesAreRefusedNotFollowed) {
+    ZZ_p::init(to_ZZ(7));
+    ZZ_pX x;
+    char variable = 0;
+    NotationError error;
+    EXPECT_TRUE(read_notation(x, variable, std::string(1000, '(') + "x" + std::string(1000, ')'),
+                              2, error));
+    EXPECT_FALSE(read_notation(x, variable, std::string(100000, '(') + "x", 2, error));
+    EXPECT_EQ(message(error),
+              "line 2, column 1001: the parentheses are nested too deeply (at most 1000)");
 }
 
 TEST(Notation, WritesHighestDegreeFirst) {
