@@ -34,12 +34,13 @@ EuklidStep euklid_progress() {
 
 // A result line, with the status line erased before it and never drawn
 // while it is being written.
-template <class Poly> WriteLine<Poly> line_writer(const TextFormat &format) {
-    return [format](const Poly &x) {
+template <class Poly> WriteLine<Poly> line_writer(const RunOptions &options) {
+    return [format = options.format, flush = options.flush_each_line](const Poly &x) {
         without_progress([&] {
             write(std::cout, x, format);
             std::cout << '\n';
-            flush_or_fail(std::cout);
+            if (flush)
+                flush_or_fail(std::cout);
         });
     };
 }
@@ -52,8 +53,8 @@ template <class Poly> WriteLine<Poly> line_writer(const TextFormat &format) {
 template <class Poly>
 void compare_showing_steps(const std::function<Poly()> &library,
                            const std::function<bool(std::vector<Poly> &)> &euklid_lines,
-                           const ZZ_pX &a, const ZZ_pX &b, const TextFormat &format) {
-    const WriteLine<Poly> write_line = line_writer<Poly>(format);
+                           const ZZ_pX &a, const ZZ_pX &b, const RunOptions &options) {
+    const WriteLine<Poly> write_line = line_writer<Poly>(options);
     write_line(library());
     std::vector<Poly> lines;
     const bool ok = euklid_lines(lines);
@@ -61,7 +62,7 @@ void compare_showing_steps(const std::function<Poly()> &library,
         for (const Poly &x : lines)
             write_line(x);
     without_progress([&] {
-        write_steps(std::cout, a, b, format.variable);
+        write_steps(std::cout, a, b, options.format);
         flush_or_fail(std::cout);
     });
     if (!ok)
@@ -75,6 +76,16 @@ bool bezout_lines(std::vector<ZZ_pX> &lines, const ZZ_pX &a, const ZZ_pX &b) {
 }
 
 } // namespace
+
+void ModulusInUse::use(const ZZ &q) {
+    if (set && q == p)
+        return;
+    // The library checks the modulus, and holds it for a composite p.
+    ZZ_p::init(q);
+    p = q;
+    path = modulus_path(q);
+    set = true;
+}
 
 void run_problem(WordPoly a, WordPoly b, const ModulusPath &path, const RunOptions &options) {
     if (options.steps) {
@@ -92,11 +103,11 @@ void run_problem(WordPoly a, WordPoly b, const ModulusPath &path, const RunOptio
                                                 lines.push_back(to_WordPoly(x));
                                             return ok;
                                         },
-                                        big_a, big_b, options.format);
+                                        big_a, big_b, options);
         return;
     }
-    compare(std::move(a), std::move(b), path, options.threads,
-            line_writer<WordPoly>(options.format), euklid_progress(), options.bezout);
+    compare(std::move(a), std::move(b), path, options.threads, line_writer<WordPoly>(options),
+            euklid_progress(), options.bezout);
 }
 
 void run_problem(const ZZ_pX &a, const ZZ_pX &b, const ModulusPath &path,
@@ -113,11 +124,10 @@ void run_problem(const ZZ_pX &a, const ZZ_pX &b, const ModulusPath &path,
                                          lines.resize(1);
                                          return try_euklid(lines[0], a, b, euklid_progress());
                                      },
-                                     a, b, options.format);
+                                     a, b, options);
         return;
     }
-    compare(a, b, options.threads, line_writer<ZZ_pX>(options.format), euklid_progress(),
-            options.bezout);
+    compare(a, b, options.threads, line_writer<ZZ_pX>(options), euklid_progress(), options.bezout);
 }
 
 } // namespace polygcd

@@ -16,13 +16,25 @@ struct RunOptions {
     bool steps = false;  // --steps
     bool bezout = false; // --bezout
     TextFormat format;
+    // Each line flushed as it is written; a run of many problems flushes
+    // when it would wait for input instead (the lines still whole).
+    bool flush_each_line = true;
+};
+
+// The library's current modulus and its path, set again only when a
+// problem's modulus differs from the one before.
+struct ModulusInUse {
+    bool set = false;
+    NTL::ZZ p;
+    ModulusPath path;
+    void use(const NTL::ZZ &q);
 };
 
 // The problem a, b modulo the library's current modulus p, whose path is
 // path: on words where its residues are words (a and b must then be words
 // modulo p), otherwise on the library's polynomials. A result line is
 // written with the status line erased before it (process/progress.h) and
-// flushed, and a failed write ends the run (process/failure.h). The errors
+// flushed (as options say), and a failed write ends the run (process/failure.h). The errors
 // come in the order of the lines: with --steps, the divisions up to a
 // leading coefficient without inverse are written, and then its error ends
 // the run.

@@ -88,8 +88,12 @@ template <class To, class From, class Convert>
 LoopCofactors<To> converted(const LoopCofactors<From> &c, const Convert &to) {
     LoopCofactors<To> x;
     x.split = c.split;
-    for (auto [out, in] : {std::pair{&x.s, &c.s}, {&x.t, &c.t}, {&x.s0, &c.s0}, {&x.t0, &c.t0},
-                           {&x.s1, &c.s1}, {&x.t1, &c.t1}})
+    for (auto [out, in] : {std::pair{&x.s, &c.s},
+                           {&x.t, &c.t},
+                           {&x.s0, &c.s0},
+                           {&x.t0, &c.t0},
+                           {&x.s1, &c.s1},
+                           {&x.t1, &c.t1}})
         to(*out, *in);
     return x;
 }
@@ -180,8 +184,8 @@ void bezout_cofactors(ZZ_pX &s, ZZ_pX &t, const LoopCofactors<ZZ_pX> &c, const Z
     cofactors(s, t, c, a, b);
 }
 
-void bezout_cofactors(WordPoly &s, WordPoly &t, const LoopCofactors<WordPoly> &c,
-                      const WordPoly &a, const WordPoly &b, const ModulusPath &path) {
+void bezout_cofactors(WordPoly &s, WordPoly &t, const LoopCofactors<WordPoly> &c, const WordPoly &a,
+                      const WordPoly &b, const ModulusPath &path) {
     const bool swapped = deg(a) < deg(b);
     if (path.fits_word_library()) {
         // NTL's word-size polynomials multiply faster.

@@ -72,8 +72,8 @@ bool try_xeuklid(WordPoly &x, LoopCofactors<WordPoly> &c, WordPoly a, WordPoly b
 // bezout_cofactors on words modulo the word p of path: on NTL's word-size
 // polynomials where they hold p, otherwise under the library's current
 // modulus, which must be p.
-void bezout_cofactors(WordPoly &s, WordPoly &t, const LoopCofactors<WordPoly> &c,
-                      const WordPoly &a, const WordPoly &b, const ModulusPath &path);
+void bezout_cofactors(WordPoly &s, WordPoly &t, const LoopCofactors<WordPoly> &c, const WordPoly &a,
+                      const WordPoly &b, const ModulusPath &path);
 
 // The whole extended Euclid on words modulo the word p of path, with its
 // kernel: d, s and t as on the library's polynomials; false where that is,

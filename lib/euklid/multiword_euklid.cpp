@@ -228,8 +228,7 @@ template <class Limbs> struct Residues {
         return inverse(i.inv, lead);
     }
 
-    void remainder(MultiwordPoly &a, const MultiwordPoly &b, const Inverse &i,
-                   Quotient *q) const {
+    void remainder(MultiwordPoly &a, const MultiwordPoly &b, const Inverse &i, Quotient *q) const {
         if (q != nullptr)
             q->clear();
         remainder(a, b, i.inv, q);

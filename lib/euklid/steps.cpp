@@ -2,17 +2,19 @@
 #include "text/notation.h"
 #include "text/polytext.h"
 
+#include <string>
+
 using namespace NTL;
 
 namespace polygcd {
 
 namespace {
 
-// x in the bracketed form, or in ordinary notation with variable; a factor
-// of several terms there in parentheses.
-void write_poly(std::ostream &out, const ZZ_pX &x, char variable, bool factor = false) {
-    if (variable == 0) {
-        write(out, x);
+// x in the bracketed form, or in ordinary notation; a factor of several
+// terms there in parentheses.
+void write_poly(std::ostream &out, const ZZ_pX &x, const TextFormat &format, bool factor = false) {
+    if (format.variable == 0) {
+        write(out, x, format);
         return;
     }
     long terms = 0;
@@ -21,14 +23,28 @@ void write_poly(std::ostream &out, const ZZ_pX &x, char variable, bool factor = 
     const bool parentheses = factor && terms > 1;
     if (parentheses)
         out << '(';
-    write_notation(out, x, variable);
+    write(out, x, format);
     if (parentheses)
         out << ')';
 }
 
+// " + r", or " - ..." where r's text starts with a minus (--centered).
+void write_remainder(std::ostream &out, const ZZ_pX &r, const TextFormat &format) {
+    if (format.variable == 0) {
+        out << " + ";
+        write(out, r, format);
+        return;
+    }
+    const std::string text = notation_text(r, format.variable, format.centered);
+    if (text[0] == '-')
+        out << " - " << text.substr(1);
+    else
+        out << " + " << text;
+}
+
 } // namespace
 
-bool write_steps(std::ostream &out, ZZ_pX a, ZZ_pX b, char variable) {
+bool write_steps(std::ostream &out, ZZ_pX a, ZZ_pX b, const TextFormat &format) {
     if (IsZero(a) && IsZero(b)) {
         out << "# both inputs are zero, so there is no division: both results are zero\n";
         return true;
@@ -47,20 +63,19 @@ bool write_steps(std::ostream &out, ZZ_pX a, ZZ_pX b, char variable) {
     while (!IsZero(b)) {
         if (InvModStatus(inverse, rep(LeadCoeff(b)), ZZ_p::modulus()) != 0) {
             out << "# ";
-            write_poly(out, b, variable);
+            write_poly(out, b, format);
             out << ": its leading coefficient " << LeadCoeff(b) << " has no inverse modulo "
                 << ZZ_p::modulus() << "\n";
             return false;
         }
         DivRem(q, r, a, b);
         out << "# ";
-        write_poly(out, a, variable);
+        write_poly(out, a, format);
         out << " = ";
-        write_poly(out, q, variable, true);
+        write_poly(out, q, format, true);
         out << " * ";
-        write_poly(out, b, variable, true);
-        out << " + ";
-        write_poly(out, r, variable);
+        write_poly(out, b, format, true);
+        write_remainder(out, r, format);
         out << "\n";
         swap(a, b);
         swap(b, r);

@@ -2,6 +2,8 @@
 // polygcd --steps writes after its two lines.
 #pragma once
 
+#include "text/format.h"
+
 #include <NTL/ZZ_pX.h>
 
 #include <ostream>
@@ -22,9 +24,9 @@ namespace polygcd {
 // and the result is false. The divisions are NTL's, on its polynomials, at
 // every width of p: the same identities as euklid's on words or multi-word
 // residues, whose remainders are the same polynomials.
-// With a variable, the polynomials are written in ordinary notation
-// (text/notation.h), a quotient or divisor of several terms in parentheses:
+// The polynomials are written in format (text/format.h): in ordinary
+// notation a quotient or divisor of several terms in parentheses,
 //     # x^2 + 2*x + 1 = (x + 1) * (x + 1) + 0
-bool write_steps(std::ostream &out, NTL::ZZ_pX a, NTL::ZZ_pX b, char variable = 0);
+bool write_steps(std::ostream &out, NTL::ZZ_pX a, NTL::ZZ_pX b, const TextFormat &format = {});
 
 } // namespace polygcd

@@ -34,7 +34,11 @@ bool ModulusPath::fits_word_library() const {
     return residues == Residues::words && word.p < (std::uint64_t{1} << NTL_SP_NBITS);
 }
 
-bool ModulusPath::library_on_words() const { return fits_word_library() && is_prime(word.p); }
+bool ModulusPath::library_on_words() const {
+    if (on_words_ < 0)
+        on_words_ = fits_word_library() && is_prime(word.p) ? 1 : 0;
+    return on_words_ == 1;
+}
 
 const char *ModulusPath::kernel_name() const {
     switch (residues) {

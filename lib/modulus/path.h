@@ -20,8 +20,9 @@ struct ModulusPath {
     WordModulus word{};         // words: p, with its kernel
     MultiwordModulus multiword; // multiword: p in its kernel's limbs, with the kernel
     // Whether NTL's GCD runs on its word-size zz_pX, which is faster and
-    // takes a prime p below 2^NTL_SP_NBITS; otherwise on ZZ_pX. Asked, not
-    // kept: the primality test costs more than a small euklid.
+    // takes a prime p below 2^NTL_SP_NBITS; otherwise on ZZ_pX. Found when
+    // first asked, not when the path is made: the primality test costs more
+    // than a small euklid.
     bool library_on_words() const;
 
     // Whether NTL's word-size zz_p can hold residues modulo p, p below
@@ -30,6 +31,9 @@ struct ModulusPath {
 
     // The name of euklid's kernel; nullptr for big integers.
     const char *kernel_name() const;
+
+  private:
+    mutable signed char on_words_ = -1; // library_on_words, once known
 };
 
 // The residues alone, for a caller that needs no more (p >= 2): a residue,

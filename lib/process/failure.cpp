@@ -9,11 +9,27 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include <ostream>
 
 namespace polygcd {
 
+namespace {
+long failure_problem = 0;
+std::ostream *failure_output = nullptr;
+} // namespace
+
+void set_failure_problem(long n) { failure_problem = n; }
+void set_failure_output(std::ostream *out) { failure_output = out; }
+
 void fail(const char *msg) {
     end_progress(); // the message takes the status line's place
+    if (failure_output != nullptr) {
+        std::ostream *out = failure_output;
+        failure_output = nullptr;
+        out->flush();
+    }
+    if (failure_problem > 0)
+        std::fprintf(stderr, "problem %ld: ", failure_problem);
     std::size_t n = std::strlen(msg);
     while (n > 0 && msg[n - 1] == '\n')
         --n;

@@ -23,6 +23,12 @@ namespace polygcd {
 // half-written result appears.
 [[noreturn]] void fail(const char *msg);
 
+// For a run of several problems: fail()'s message is prefixed with
+// "problem N: " while N is above 0, and out, where set, is flushed first, so
+// that the lines of the problems before are not lost with the buffer.
+void set_failure_problem(long n);
+void set_failure_output(std::ostream *out);
+
 // Flushes out, then ends the run with "error writing standard output" when
 // any write to it failed: output that is lost is a failure, not a success.
 void flush_or_fail(std::ostream &out);

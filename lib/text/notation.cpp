@@ -181,8 +181,7 @@ struct PolynomialReader {
                           where);
         if (static_cast<double>(degree + 1) * static_cast<double>(bits) >
             static_cast<double>(max_polynomial_bits))
-            return c.fail("the polynomial is too large (at most 2^30 bits of coefficients)",
-                          where);
+            return c.fail("the polynomial is too large (at most 2^30 bits of coefficients)", where);
         return true;
     }
 
@@ -395,52 +394,75 @@ bool read_notation(ZZ_pX &x, char &variable, const std::string &text, long line,
     return true;
 }
 
-bool read_notation_problem(ZZ &p, ZZ_pX &f, ZZ_pX &g, char &variable, const std::string &input,
-                           NotationError &error) {
-    std::vector<std::string> lines;
-    for (std::size_t at = 0; at <= input.size();) {
-        const std::size_t end = std::min(input.find('\n', at), input.size());
-        lines.push_back(input.substr(at, end - at));
-        at = end + 1;
-    }
-    lines.resize(std::max<std::size_t>(lines.size(), 3));
-    if (!read_integer_expression(p, lines[0], 1, error))
-        return false;
-    ZZ_p::init(p);
-    variable = 0;
-    if (!read_notation(f, variable, lines[1], 2, error) ||
-        !read_notation(g, variable, lines[2], 3, error))
-        return false;
-    for (std::size_t i = 3; i < lines.size(); ++i) {
-        const auto text = std::find_if_not(lines[i].begin(), lines[i].end(), [](char c) {
-            return is_space(static_cast<unsigned char>(c));
-        });
-        if (text != lines[i].end()) {
-            error = {static_cast<long>(i) + 1, text - lines[i].begin() + 1,
-                     "expected the end of the input"};
-            return false;
+bool NotationLines::next(std::string &line) {
+    using traits = std::streambuf::traits_type;
+    while (!ended_) {
+        line.clear();
+        int c = in_.sbumpc();
+        if (c == traits::eof()) {
+            ended_ = true;
+            ++number_;
+            break;
         }
+        while (c != traits::eof() && c != '\n') {
+            line.push_back(static_cast<char>(c));
+            c = in_.sbumpc();
+        }
+        ++number_;
+        if (c == traits::eof())
+            ended_ = true;
+        const bool blank = std::all_of(line.begin(), line.end(), [](char x) {
+            return is_space(static_cast<unsigned char>(x));
+        });
+        if (!blank)
+            return true;
+    }
+    return false;
+}
+
+bool read_notation_problem(ZZ &p, ZZ_pX &f, ZZ_pX &g, char &variable, NotationLines &lines,
+                           const std::function<void(const ZZ &)> &use_modulus, NotationError &error,
+                           bool &ended) {
+    std::string line;
+    ended = !lines.next(line);
+    if (!read_integer_expression(p, ended ? std::string() : line, lines.number(), error))
+        return false;
+    use_modulus(p);
+    variable = 0;
+    for (ZZ_pX *x : {&f, &g}) {
+        const bool there = lines.next(line);
+        if (!read_notation(*x, variable, there ? line : std::string(), lines.number(), error))
+            return false;
     }
     if (variable == 0)
         variable = 'x';
     return true;
 }
 
-void write_notation(std::ostream &out, const ZZ_pX &x, char variable) {
+void write_notation(std::ostream &out, const ZZ_pX &x, char variable, bool centered) {
     if (IsZero(x)) {
         out << '0';
         return;
     }
+    const ZZ half = ZZ_p::modulus() / 2;
+    ZZ magnitude;
     bool first = true;
     for (long i = deg(x); i >= 0; --i) {
-        const ZZ_p &c = x.rep[i];
+        const ZZ &c = rep(x.rep[i]);
         if (IsZero(c))
             continue;
+        const bool negative = centered && c > half;
+        if (negative)
+            sub(magnitude, ZZ_p::modulus(), c);
+        else
+            magnitude = c;
         if (!first)
-            out << " + ";
+            out << (negative ? " - " : " + ");
+        else if (negative)
+            out << '-';
         first = false;
-        if (!IsOne(c) || i == 0) {
-            out << c;
+        if (!IsOne(magnitude) || i == 0) {
+            out << magnitude;
             if (i > 0)
                 out << '*';
         }
@@ -451,9 +473,9 @@ void write_notation(std::ostream &out, const ZZ_pX &x, char variable) {
     }
 }
 
-std::string notation_text(const ZZ_pX &x, char variable) {
+std::string notation_text(const ZZ_pX &x, char variable, bool centered) {
     std::ostringstream s;
-    write_notation(s, x, variable);
+    write_notation(s, x, variable, centered);
     return s.str();
 }
 

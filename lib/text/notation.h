@@ -5,7 +5,9 @@
 
 #include <NTL/ZZ_pX.h>
 
+#include <functional>
 #include <ostream>
+#include <streambuf>
 #include <string>
 
 namespace polygcd {
@@ -49,18 +51,42 @@ bool read_integer_expression(NTL::ZZ &value, const std::string &text, long line,
 bool read_notation(NTL::ZZ_pX &x, char &variable, const std::string &text, long line,
                    NotationError &error);
 
-// A problem in the notation, from the whole of input: three lines, the
-// modulus p as an integer expression, then f and g under p, which this
+// The lines of an input one after another, as they arrive: blank ones
+// (empty, or only white space) skipped, and numbered from 1 as the input has
+// them. A line is returned as soon as its newline is read, so that a reader
+// at a terminal or a pipe that stays open need not wait for the end.
+class NotationLines {
+  public:
+    explicit NotationLines(std::streambuf &in) : in_(in) {}
+    // The next line that is not blank, or false at the end of the input.
+    bool next(std::string &line);
+    // The number of the line last returned; after next returned false, the
+    // number of the line past the last.
+    long number() const { return number_; }
+
+  private:
+    std::streambuf &in_;
+    long number_ = 0;
+    bool ended_ = false;
+};
+
+// A problem in the notation: its next three lines that are not blank, the
+// modulus p as an integer expression, then f and g under p, which use_modulus
 // makes the library's current modulus (the library checks it, as for the
-// bracketed form); anything after them but white space is an error.
-// variable is the letter f and g use, x when they use none.
+// bracketed form). variable is the letter f and g use, x when they use
+// none. Returns false with error where the text is wrong, and where the
+// input ends before the problem: then ended says whether it ended before
+// its first line, where a run of several problems ends well.
 bool read_notation_problem(NTL::ZZ &p, NTL::ZZ_pX &f, NTL::ZZ_pX &g, char &variable,
-                           const std::string &input, NotationError &error);
+                           NotationLines &lines,
+                           const std::function<void(const NTL::ZZ &)> &use_modulus,
+                           NotationError &error, bool &ended);
 
 // Writes x highest degree first, coefficients in 0..p-1, a coefficient 1
 // left out, * between a coefficient and its power, x for x^1:
-// "x^2 + 3*x + 7"; zero as "0".
-void write_notation(std::ostream &out, const NTL::ZZ_pX &x, char variable);
-std::string notation_text(const NTL::ZZ_pX &x, char variable);
+// "x^2 + 3*x + 7"; zero as "0". centered writes a coefficient above p/2 as
+// its difference from p, joined by " - ": "x^2 - 4*x - 1".
+void write_notation(std::ostream &out, const NTL::ZZ_pX &x, char variable, bool centered = false);
+std::string notation_text(const NTL::ZZ_pX &x, char variable, bool centered = false);
 
 } // namespace polygcd

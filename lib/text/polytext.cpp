@@ -211,12 +211,17 @@ ReadError read_poly(ZZ_pX &x, std::streambuf &in) {
     return ReadError::none;
 }
 
-void write(std::ostream &out, const WordPoly &x) {
-    // A coefficient takes at most 19 digits and a blank.
-    constexpr std::size_t size = 1 << 16, room = 21;
+namespace {
+
+// x's text form; with a centered p, each coefficient above p/2 as its
+// difference from p, negative.
+void write_words(std::ostream &out, const WordPoly &x, std::uint64_t centered_p) {
+    // A coefficient takes at most 19 digits, its sign and a blank.
+    constexpr std::size_t size = 1 << 16, room = 22;
     char buffer[size];
     char *p = buffer;
     *p++ = '[';
+    const std::uint64_t half = centered_p / 2;
     for (std::size_t i = 0; i < x.size(); ++i) {
         if (p + room > buffer + size) {
             out.write(buffer, p - buffer);
@@ -224,13 +229,41 @@ void write(std::ostream &out, const WordPoly &x) {
         }
         if (i != 0)
             *p++ = ' ';
-        p = std::to_chars(p, p + room, x[i]).ptr;
+        std::uint64_t c = x[i];
+        if (centered_p != 0 && c > half) {
+            *p++ = '-';
+            c = centered_p - c;
+        }
+        p = std::to_chars(p, p + room, c).ptr;
     }
     *p++ = ']';
     out.write(buffer, p - buffer);
 }
 
+} // namespace
+
+void write(std::ostream &out, const WordPoly &x) { write_words(out, x, 0); }
+
 void write(std::ostream &out, const ZZ_pX &x) { out << x; }
+
+void write_centered(std::ostream &out, const WordPoly &x, std::uint64_t p) {
+    write_words(out, x, p);
+}
+
+void write_centered(std::ostream &out, const ZZ_pX &x) {
+    const ZZ &p = ZZ_p::modulus(), half = p / 2;
+    ZZ c;
+    out << '[';
+    for (long i = 0; i <= deg(x); ++i) {
+        if (i != 0)
+            out << ' ';
+        c = rep(x.rep[i]);
+        if (c > half)
+            c -= p;
+        out << c;
+    }
+    out << ']';
+}
 
 std::string text(const WordPoly &x) {
     std::ostringstream s;

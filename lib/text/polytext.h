@@ -52,6 +52,13 @@ void write(std::ostream &out, const WordPoly &x);
 // The same for the library's polynomials: its own <<.
 void write(std::ostream &out, const NTL::ZZ_pX &x);
 
+// The same with each coefficient above p/2 (rounded down) written as its
+// difference from p, a negative number, which reads back as the same
+// residue: [4 1] modulo 5 as "[-1 1]". On words modulo p, and on the
+// library's polynomials under its current modulus.
+void write_centered(std::ostream &out, const WordPoly &x, std::uint64_t p);
+void write_centered(std::ostream &out, const NTL::ZZ_pX &x);
+
 // x's text form.
 std::string text(const WordPoly &x);
 

@@ -92,8 +92,12 @@ void check_multiword(const MultiwordKernel &k, const Pair &pair) {
     conv(x, mx, m);
     LoopCofactors<ZZ_pX> c;
     c.split = mc.split;
-    for (auto [out, in] : {std::pair{&c.s, &mc.s}, {&c.t, &mc.t}, {&c.s0, &mc.s0}, {&c.t0, &mc.t0},
-                           {&c.s1, &mc.s1}, {&c.t1, &mc.t1}})
+    for (auto [out, in] : {std::pair{&c.s, &mc.s},
+                           {&c.t, &mc.t},
+                           {&c.s0, &mc.s0},
+                           {&c.t0, &mc.t0},
+                           {&c.s1, &mc.s1},
+                           {&c.t1, &mc.t1}})
         conv(*out, *in, m);
     bezout_cofactors(s, t, c, pair.a, pair.b);
     expect_textbook(x, s, t, pair);
@@ -116,14 +120,14 @@ TEST(XEuklid, EveryKernelGivesTheTextbooksCofactorsOnWords) {
 // integers do above.
 TEST(XEuklid, LongPairsSplitAndStillGiveTheTextbooksCofactors) {
     SetSeed(to_ZZ(37));
-    for (const ZZ &p : {to_ZZ(2147483647L), prime_at_or_below(power2_ZZ(60) - 1),
-                        power2_ZZ(63) - 25}) {
+    for (const ZZ &p :
+         {to_ZZ(2147483647L), prime_at_or_below(power2_ZZ(60) - 1), power2_ZZ(63) - 25}) {
         ZZ_p::init(p);
         const ZZ_pX g = random_ZZ_pX(30);
-        for (const Pair &pair : {Pair{"random", random_ZZ_pX(700), random_ZZ_pX(650)},
-                                 Pair{"planted factor", g * random_ZZ_pX(500),
-                                      g * random_ZZ_pX(480)},
-                                 Pair{"swapped", random_ZZ_pX(600), random_ZZ_pX(700)}}) {
+        for (const Pair &pair :
+             {Pair{"random", random_ZZ_pX(700), random_ZZ_pX(650)},
+              Pair{"planted factor", g * random_ZZ_pX(500), g * random_ZZ_pX(480)},
+              Pair{"swapped", random_ZZ_pX(600), random_ZZ_pX(700)}}) {
             SCOPED_TRACE(pair.name + ", " + std::to_string(NumBits(p)) + " bits");
             const std::uint64_t word = conv<unsigned long>(p);
             WordPoly x;
@@ -133,8 +137,7 @@ TEST(XEuklid, LongPairsSplitAndStillGiveTheTextbooksCofactors) {
                                     to_WordPoly(swapped ? pair.a : pair.b), word_modulus(word)));
             EXPECT_TRUE(c.split);
             WordPoly s, t;
-            bezout_cofactors(s, t, c, to_WordPoly(pair.a), to_WordPoly(pair.b),
-                             modulus_path(word));
+            bezout_cofactors(s, t, c, to_WordPoly(pair.a), to_WordPoly(pair.b), modulus_path(word));
             expect_textbook(to_ZZ_pX(x), to_ZZ_pX(s), to_ZZ_pX(t), pair);
         }
     }
@@ -280,8 +283,12 @@ TEST(XEuklid, ATeamGivesTheBitsOfOneThread) {
             ASSERT_TRUE(try_xeuklid(tx, tc, a, b, word_modulus(p, *k), {}, &team));
             EXPECT_EQ(tx, x) << k->name;
             ASSERT_TRUE(c.split && tc.split) << k->name;
-            for (auto [one, shared] : {std::pair{&c.s, &tc.s}, {&c.t, &tc.t}, {&c.s0, &tc.s0},
-                                       {&c.t0, &tc.t0}, {&c.s1, &tc.s1}, {&c.t1, &tc.t1}})
+            for (auto [one, shared] : {std::pair{&c.s, &tc.s},
+                                       {&c.t, &tc.t},
+                                       {&c.s0, &tc.s0},
+                                       {&c.t0, &tc.t0},
+                                       {&c.s1, &tc.s1},
+                                       {&c.t1, &tc.t1}})
                 EXPECT_EQ(*shared, *one) << k->name;
         }
     }

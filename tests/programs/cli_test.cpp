@@ -86,7 +86,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"-7 [1] [1]", "", zero_p, 1}, Case{"7 (1 2) [1]", "", "bad vector input\n", 1},
         Case{"7 [1, 2] [1]", "", "bad ZZ input\n", 1},
         Case{"7 [1 +2] [1]", "", "bad ZZ input\n", 1},
-        Case{"7 [1 2] [1 x]", "", "bad ZZ input\n", 1}, Case{"7 [1 2", "", "bad vector input\n", 1},
+        Case{"7 [1 2] [1 x]", "",
+             "bad ZZ input\npolygcd: for polynomials written as x^4 - 1, use -x (see --help)\n", 1},
+        Case{"7 [1 2", "", "bad vector input\n", 1},
         Case{"7 [1 2] [1", "", "bad vector input\n", 1}, Case{"7", "", "bad vector input\n", 1},
         Case{"7 [1 2]", "", "bad vector input\n", 1},
         Case{"6 [1 1] [1 2]", "[1]\n", non_invertible, 1},
@@ -105,17 +107,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A modulus that cannot be read used to leave p undefined; one of any
 // length is read.
-INSTANTIATE_TEST_SUITE_P(BadModulus, Cli,
-                         testing::Values(Case{"", "", "bad modulus input\n", 1},
-                                         Case{"seven [1] [1]", "", "bad modulus input\n", 1},
-                                         Case{"[1] [1]", "", "bad modulus input\n", 1},
-                                         Case{"- 7 [1] [1]", "", "bad modulus input\n", 1},
-                                         Case{"+-7 [1] [1]", "", "bad modulus input\n", 1},
-                                         // As a stream reads a long: the integer at the start.
-                                         Case{"7x [1] [1]", "", "bad vector input\n", 1},
-                                         Case{"7.5 [1] [1]", "", "bad vector input\n", 1},
-                                         Case{"0x7 [1] [1]", "", zero_p, 1},
-                                         Case{"-9223372036854775809 [1] [1]", "", zero_p, 1}));
+INSTANTIATE_TEST_SUITE_P(
+    BadModulus, Cli,
+    testing::Values(
+        Case{"", "", "bad modulus input\n", 1}, Case{"seven [1] [1]", "", "bad modulus input\n", 1},
+        Case{"[1] [1]", "", "bad modulus input\n", 1},
+        Case{"- 7 [1] [1]", "", "bad modulus input\n", 1},
+        Case{"+-7 [1] [1]", "", "bad modulus input\n", 1},
+        // As a stream reads a long: the integer at the start.
+        Case{"7x [1] [1]", "",
+             "bad vector input\npolygcd: for polynomials written as x^4 - 1, use -x (see --help)\n",
+             1},
+        Case{"7.5 [1] [1]", "", "bad vector input\n", 1}, Case{"0x7 [1] [1]", "", zero_p, 1},
+        Case{"-9223372036854775809 [1] [1]", "", zero_p, 1}));
 
 // The command line: options, and the input named as a FILE operand.
 struct ArgsCase {
@@ -156,18 +160,16 @@ INSTANTIATE_TEST_SUITE_P(
         ArgsCase{"a file", {"@"}, 0, "[1 1]\n[4 4]\n", ""},
         ArgsCase{"a dash", {"-"}, 0, "[1 1]\n[1 1]\n", ""},
         ArgsCase{"a file after --", {"--", "@"}, 0, "[1 1]\n[4 4]\n", ""},
-        ArgsCase{
-            "help",
-            {"--help"},
-            0,
-            "usage: polygcd [--threads N] [--bezout] [--steps] [--notation x | -x] [FILE]\n...",
-            ""},
-        ArgsCase{
-            "help before a file",
-            {"-h", "@"},
-            0,
-            "usage: polygcd [--threads N] [--bezout] [--steps] [--notation x | -x] [FILE]\n...",
-            ""},
+        ArgsCase{"help",
+                 {"--help"},
+                 0,
+                 "usage: polygcd [--threads N] [--bezout] [--steps] [--centered] [--batch]\n...",
+                 ""},
+        ArgsCase{"help before a file",
+                 {"-h", "@"},
+                 0,
+                 "usage: polygcd [--threads N] [--bezout] [--steps] [--centered] [--batch]\n...",
+                 ""},
         ArgsCase{"version",
                  {"--version"},
                  0,
@@ -178,7 +180,18 @@ INSTANTIATE_TEST_SUITE_P(
                  2,
                  "",
                  "polygcd: unknown option --frobnicate (see --help)\n"},
-        ArgsCase{"two files", {"@", "@"}, 2, "", "polygcd: expected at most one FILE; got 2\n"},
+        ArgsCase{
+            "two files", {"@", "@"}, 2, "", "polygcd: expected FILE, or P F G; got 2 operands\n"},
+        ArgsCase{"four operands",
+                 {"7", "[1]", "[1]", "[1]"},
+                 2,
+                 "",
+                 "polygcd: expected FILE, or P F G; got 4 operands\n"},
+        ArgsCase{"operands and --batch",
+                 {"--batch", "7", "[1]", "[1]"},
+                 2,
+                 "",
+                 "polygcd: --batch reads FILE or standard input, not P F G\n"},
         ArgsCase{"threads and a file", {"--threads", "3", "@"}, 0, "[1 1]\n[4 4]\n", ""},
         ArgsCase{"no threads",
                  {"--threads", "0"},

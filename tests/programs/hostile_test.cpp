@@ -13,8 +13,15 @@
 
 namespace {
 
-const std::set<std::string> known_messages = {"bad modulus input\n", "bad vector input\n",
-                                              "bad ZZ input\n", "ZZ_pContext: p must be > 1\n",
+// The bracketed form's hint after a letter or a ^ where it expected a [ or
+// a coefficient.
+#define HINT "polygcd: for polynomials written as x^4 - 1, use -x (see --help)\n"
+const std::set<std::string> known_messages = {"bad modulus input\n",
+                                              "bad vector input\n",
+                                              "bad ZZ input\n",
+                                              "ZZ_pContext: p must be > 1\n",
+                                              "bad vector input\n" HINT,
+                                              "bad ZZ input\n" HINT,
                                               "ZZ_p: division by non-invertible element\n"};
 
 // "[c0 c1 ... cn]": decimal coefficients without leading zeros, separated by

@@ -94,9 +94,10 @@ TEST(CliNotation, ErrorsGiveOneLineWithThePosition) {
         {"2 - 7\nx\nx\n", "ZZ_pContext: p must be > 1\n"},
         {"7\nx^2 +\nx\n", "line 2, column 6: expected a term\n"},
         {"7\nx\n", "line 3, column 1: expected a term\n"},
+        {"\n\n7\n \t\nx\n", "line 6, column 1: expected a term\n"},
+        {"7\n\nx^2 +\nx\n", "line 3, column 6: expected a term\n"},
         {"7\nx\ny\n", "line 3, column 1: expected the variable x\n"},
         {"7\n[1 2]\n[1]\n", "line 2, column 1: expected a term\n"},
-        {"7\nx\nx\n\nmore\n", "line 5, column 1: expected the end of the input\n"},
         {"7\nx^99999999\nx\n", "line 2, column 3: the power is too large (at most 1048576)\n"},
     };
     for (const auto &c : cases) {

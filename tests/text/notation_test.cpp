@@ -145,7 +145,8 @@ TEST(Notation, ErrorsSayWhatAndWhere) {
         {"(x + 1)^1048577", 0, "line 2, column 9: the power is too large (at most 1048576)"},
         {"(x^2 + 1)^524289", 0,
          "line 2, column 11: the power is too large (at most degree 1048576)"},
-        {"x^1048576 * x", 0, "line 2, column 11: the product is too large (at most degree 1048576)"},
+        {"x^1048576 * x", 0,
+         "line 2, column 11: the product is too large (at most degree 1048576)"},
         {"x^1048576 (x + 1)", 0,
          "line 2, column 11: the product is too large (at most degree 1048576)"},
         {"2x - 3\xE2\x88\x92", 0, "line 2, column 10: expected a term"},
@@ -194,7 +195,8 @@ TEST(Notation, ReadsProductsAndPowersAsTheirExpansion) {
             NotationError error;
             ASSERT_TRUE(read_notation(expected, expected_variable, c.expanded, 1, error))
                 << c.expanded << ": " << error.what;
-            EXPECT_TRUE(read_notation(x, variable, c.text, 2, error)) << c.text << ": " << error.what;
+            EXPECT_TRUE(read_notation(x, variable, c.text, 2, error))
+                << c.text << ": " << error.what;
             EXPECT_EQ(x, expected) << c.text;
         }
     }
@@ -203,7 +205,7 @@ TEST(Notation, ReadsProductsAndPowersAsTheirExpansion) {
 // What a polynomial may cost, whatever builds it: 2^30 bits of coefficients
 // at most, checked before anything is allocated, exactly at the edge.
 TEST(Notation, RefusesPolynomialsOfMoreThanTwoToTheThirtyBits) {
-    ZZ_p::init(power2_ZZ(65536) + 1); // 65537 bits a coefficient
+    ZZ_p::init(power2_ZZ(65536) + 1);                  // 65537 bits a coefficient
     const long most = max_polynomial_bits / 65537 - 1; // the highest degree that fits
     const struct {
         std::string text;
@@ -241,8 +243,8 @@ TEST(Notation, DeepParenthesesAreRefusedNotFollowed) {
     ZZ_pX x;
     char variable = 0;
     NotationError error;
-    EXPECT_TRUE(read_notation(x, variable, std::string(1000, '(') + "x" + std::string(1000, ')'),
-                              2, error));
+    EXPECT_TRUE(read_notation(x, variable, std::string(1000, '(') + "x" + std::string(1000, ')'), 2,
+                              error));
     EXPECT_FALSE(read_notation(x, variable, std::string(100000, '(') + "x", 2, error));
     EXPECT_EQ(message(error),
               "line 2, column 1001: the parentheses are nested too deeply (at most 1000)");
