@@ -5,7 +5,9 @@
 // on word-size polynomials (nmod_poly) for p below 2^64, on big-integer ones
 // (fmpz_mod_poly) above. With --xgcd, the classical extended Euclid's G, S
 // and T in place of the second line, S A + T B = G, as polygcd --bezout
-// writes its cofactors.
+// writes its cofactors. With --batch, problems one after another to the end
+// of the input, on word-size moduli, each answered with both lines as above
+// (the modulus set again only when it changes), as polygcd --batch does.
 #include <flint/fmpz_mod_poly.h>
 #include <flint/nmod_poly.h>
 
@@ -136,8 +138,54 @@ int run_wide(const std::string &modulus, const char *at, const char *end, bool x
 
 } // namespace
 
+// --batch: "p [a] [b]" after "p [a] [b]".
+int run_batch(const char *at, const char *end) {
+    ulong p = 0;
+    nmod_poly_t a, b, c;
+    std::string out;
+    bool started = false;
+    for (;;) {
+        while (at < end && (*at < '0' || *at > '9'))
+            ++at;
+        if (at >= end)
+            break;
+        ulong q = 0;
+        at = std::from_chars(at, end, q).ptr;
+        if (!started || q != p) {
+            if (started)
+                for (nmod_poly_struct *x : {a, b, c})
+                    nmod_poly_clear(x);
+            p = q;
+            for (nmod_poly_struct *x : {a, b, c})
+                nmod_poly_init(x, p);
+            started = true;
+        }
+        nmod_poly_zero(a);
+        nmod_poly_zero(b);
+        read_list(at, end, a);
+        read_list(at, end, b);
+        nmod_poly_gcd(c, a, b);
+        write_poly(out, c);
+        nmod_poly_gcd_euclidean(c, a, b);
+        write_poly(out, c);
+        if (out.size() > (1 << 16)) {
+            std::fwrite(out.data(), 1, out.size(), stdout);
+            out.clear();
+        }
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    if (started)
+        for (nmod_poly_struct *x : {a, b, c})
+            nmod_poly_clear(x);
+    return 0;
+}
+
 int main(int argc, char **argv) {
     const bool xgcd = argc > 1 && std::string(argv[1]) == "--xgcd";
+    if (argc > 1 && std::string(argv[1]) == "--batch") {
+        const std::string input = read_all(stdin);
+        return run_batch(input.data(), input.data() + input.size());
+    }
     const std::string input = read_all(stdin);
     const char *at = input.data(), *end = at + input.size();
     const std::string modulus = numeral(at, end);

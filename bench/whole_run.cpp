@@ -6,9 +6,12 @@
 // machine can differ in speed, which would otherwise swamp the ratio.
 //
 // usage: bench_whole_run POLYGCD REFERENCE [RUNS] [COEFFICIENTS] [MODULUS]
-//                        [POLYGCD_ARGS [REFERENCE_ARGS]]
-// where the two last are each one argument, its words separated by blanks:
+//                        [POLYGCD_ARGS [REFERENCE_ARGS [PROBLEMS]]]
+// where the two ARGS are each one argument, its words separated by blanks:
 // bench_whole_run polygcd flint_run 7 5000 2147483647 '--bezout' '--xgcd'.
+// With PROBLEMS, the input is that many problems, one a line, each of two
+// random polynomials of fewer than COEFFICIENTS coefficients (for --batch):
+// bench_whole_run polygcd flint_run 7 16 2147483647 --batch --batch 100000.
 #include "run_child.h"
 
 #include <NTL/ZZ_pX.h>
@@ -55,6 +58,7 @@ int main(int argc, char **argv) {
     const ZZ p = conv<ZZ>(argc > 5 ? argv[5] : "2147483647");
     const std::vector<std::string> ours_args = words(argc > 6 ? argv[6] : ""),
                                    reference_args = words(argc > 7 ? argv[7] : "");
+    const long problems = argc > 8 ? std::atol(argv[8]) : 0;
 
     cpu_set_t cpus;
     CPU_ZERO(&cpus);
@@ -72,7 +76,12 @@ int main(int argc, char **argv) {
         ZZ_p::init(p);
         SetSeed(to_ZZ(4000));
         std::ofstream f(input);
-        f << p << '\n' << random_ZZ_pX(n) << '\n' << random_ZZ_pX(n) << '\n';
+        if (problems == 0)
+            f << p << '\n' << random_ZZ_pX(n) << '\n' << random_ZZ_pX(n) << '\n';
+        for (long i = 0; i < problems; ++i) {
+            const long a = 1 + RandomBnd(n - 1), b = 1 + RandomBnd(n - 1);
+            f << p << ' ' << random_ZZ_pX(a) << ' ' << random_ZZ_pX(b) << '\n';
+        }
     }
 
     std::vector<double> ours, reference;
@@ -88,9 +97,14 @@ int main(int argc, char **argv) {
     std::remove(input);
 
     const double a = median(ours), b = median(reference);
-    std::printf("whole run, %ld coefficients modulo a prime of %ld bits, median of %d "
-                "alternating runs on core %d (processor seconds)\n",
-                n, NumBits(p), runs, core);
+    if (problems > 0)
+        std::printf("whole run, %ld problems of fewer than %ld coefficients modulo a prime of "
+                    "%ld bits, median of %d alternating runs on core %d (processor seconds)\n",
+                    problems, n, NumBits(p), runs, core);
+    else
+        std::printf("whole run, %ld coefficients modulo a prime of %ld bits, median of %d "
+                    "alternating runs on core %d (processor seconds)\n",
+                    n, NumBits(p), runs, core);
     const auto name = [](const char *path) {
         const char *slash = std::strrchr(path, '/');
         return slash ? slash + 1 : path;

@@ -10,7 +10,11 @@ LibraryPair library_pair(const WordPoly &a, const WordPoly &b, const ModulusPath
     LibraryPair pair;
     pair.on_words = path.library_on_words();
     if (pair.on_words) {
-        zz_p::init(static_cast<long>(path.word.p));
+        // Setting the word modulus costs more than a small GCD: not again
+        // for the same one, as in a run of many problems.
+        const long p = static_cast<long>(path.word.p);
+        if (zz_pInfo == nullptr || zz_p::modulus() != p)
+            zz_p::init(p);
         conv(pair.a, a);
         conv(pair.b, b);
     } else {

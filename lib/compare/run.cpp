@@ -24,8 +24,10 @@ namespace {
 EuklidStep euklid_progress() {
     const auto start = std::chrono::steady_clock::now();
     const std::chrono::duration<double> delay(progress_delay());
-    return [start, delay](long degree, long first_degree) {
-        if (std::chrono::steady_clock::now() - start < delay)
+    // The clock is read every 16th division: a small problem's divisions
+    // take less time than reading it.
+    return [start, delay, divisions = 0U](long degree, long first_degree) mutable {
+        if (divisions++ % 16 != 0 || std::chrono::steady_clock::now() - start < delay)
             return;
         show_progress("euklid: degree " + std::to_string(degree) + " of " +
                       std::to_string(first_degree));
