@@ -219,34 +219,32 @@ void compare_bracketed(FdReadBuffer &in, const Input &source, const ModulusPath 
     run_problem(a, b, path, run);
 }
 
-// Between the problems of --batch: the lines so far go out before the run
-// waits for more input (so that a reader at the other end of a pipe gets
-// its answers), and a write that failed ends the run.
-void between_problems(FdReadBuffer &in) {
+// Between the problems of --batch: a write that failed ends the run. (The
+// lines go out whenever the input is read again: in is tied to the output.)
+void between_problems() {
     if (!std::cout)
         fail("error writing standard output");
-    if (in.in_avail() == 0)
-        flush_or_fail(std::cout);
 }
 
 // Options for many problems one after another: the lines flushed when the
 // input runs dry rather than each, and a failure's message numbered.
-RunOptions batch_options(const Input &source) {
+RunOptions batch_options(FdReadBuffer &in, const Input &source) {
     RunOptions run = source.run;
     if (source.batch) {
         run.flush_each_line = false;
         set_failure_output(&std::cout);
+        in.tie(&std::cout);
     }
     return run;
 }
 
 // The bracketed form, one problem or, with --batch, problems until the end.
 void run_bracketed(FdReadBuffer &in, const Input &source) {
-    const RunOptions run = batch_options(source);
+    const RunOptions run = batch_options(in, source);
     ModulusInUse modulus;
     for (long problem = 1;; ++problem) {
         if (source.batch) {
-            between_problems(in);
+            between_problems();
             while (is_space(in.sgetc()))
                 in.sbumpc();
             if (in.sgetc() == std::char_traits<char>::eof()) {
@@ -270,12 +268,12 @@ void run_bracketed(FdReadBuffer &in, const Input &source) {
 // --notation x: three lines, one problem or, with --batch, problems until
 // the end. Its errors carry their line, and need no problem's number.
 void run_in_notation(FdReadBuffer &in, const Input &source) {
-    RunOptions run = batch_options(source);
+    RunOptions run = batch_options(in, source);
     NotationLines lines(in);
     ModulusInUse modulus;
     for (long problem = 1;; ++problem) {
         if (source.batch)
-            between_problems(in);
+            between_problems();
         set_failure_problem(source.batch ? problem : 0);
         ZZ p;
         ZZ_pX f, g;

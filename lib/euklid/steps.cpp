@@ -11,7 +11,7 @@ namespace polygcd {
 namespace {
 
 // x in the bracketed form, or in ordinary notation; a factor of several
-// terms there in parentheses.
+// terms there in parentheses, and a negative one (--centered).
 void write_poly(std::ostream &out, const ZZ_pX &x, const TextFormat &format, bool factor = false) {
     if (format.variable == 0) {
         write(out, x, format);
@@ -20,12 +20,9 @@ void write_poly(std::ostream &out, const ZZ_pX &x, const TextFormat &format, boo
     long terms = 0;
     for (long i = 0; i <= deg(x); ++i)
         terms += IsZero(x.rep[i]) ? 0 : 1;
-    const bool parentheses = factor && terms > 1;
-    if (parentheses)
-        out << '(';
-    write(out, x, format);
-    if (parentheses)
-        out << ')';
+    const std::string text = notation_text(x, format.variable, format.centered);
+    const bool parentheses = factor && (terms > 1 || text[0] == '-');
+    out << (parentheses ? "(" : "") << text << (parentheses ? ")" : "");
 }
 
 // " + r", or " - ..." where r's text starts with a minus (--centered).

@@ -10,6 +10,8 @@ FdReadBuffer::int_type FdReadBuffer::underflow() {
         return traits_type::to_int_type(*gptr());
     if (error_ != 0)
         return traits_type::eof();
+    if (tied_ != nullptr)
+        tied_->flush();
     for (;;) {
         const ssize_t n = read(fd_, buffer_, sizeof buffer_);
         if (n > 0) {
