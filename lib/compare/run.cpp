@@ -22,12 +22,19 @@ namespace {
 // A status line while euklid runs for more than a second (progress_delay(),
 // on a terminal): how far the divisor's degree has come down.
 EuklidStep euklid_progress() {
-    const auto start = std::chrono::steady_clock::now();
     const std::chrono::duration<double> delay(progress_delay());
-    // The clock is read every 16th division: a small problem's divisions
-    // take less time than reading it.
-    return [start, delay, divisions = 0U](long degree, long first_degree) mutable {
-        if (divisions++ % 16 != 0 || std::chrono::steady_clock::now() - start < delay)
+    // The clock is read from the first division on, and then every 16th: a
+    // short problem's divisions take less time than reading it, and one
+    // whose divisors stay below degree 64 ends long before a status line
+    // would be drawn.
+    return [delay, start = std::chrono::steady_clock::time_point{},
+            divisions = 0U](long degree, long first_degree) mutable {
+        if (first_degree < 64 || divisions++ % 16 != 0)
+            return;
+        const auto now = std::chrono::steady_clock::now();
+        if (divisions == 1)
+            start = now;
+        if (now - start < delay)
             return;
         show_progress("euklid: degree " + std::to_string(degree) + " of " +
                       std::to_string(first_degree));

@@ -165,19 +165,25 @@ template <class ReadOne> ReadError read_list(std::streambuf &in, ReadOne read_on
 
 } // namespace
 
+// The room for coefficients read_poly keeps between polynomials.
+constexpr std::size_t kept_room = 4096;
+
 ReadError read_poly(WordPoly &x, std::streambuf &in, std::uint64_t p) {
     // Residues are gathered in a vector of their own, so that x is left as
-    // it was on error.
-    WordPoly t;
+    // it was on error, and then copied at their size. The vector is kept
+    // for the next short polynomial, which then costs one allocation (a run
+    // of many problems reads millions); a long one's room is given back.
+    thread_local WordPoly gathered;
+    gathered.clear();
     const ReadError e =
-        read_list(in, [&](bool negative) { t.push_back(read_residue(in, negative, p)); });
-    if (e != ReadError::none)
-        return e;
-    normalize(t);
-    if (t.capacity() > t.size() + t.size() / 4)
-        t.shrink_to_fit();
-    swap(x, t);
-    return ReadError::none;
+        read_list(in, [&](bool negative) { gathered.push_back(read_residue(in, negative, p)); });
+    if (e == ReadError::none) {
+        normalize(gathered);
+        x.assign(gathered.begin(), gathered.end());
+    }
+    if (gathered.capacity() > kept_room)
+        WordPoly().swap(gathered);
+    return e;
 }
 
 ReadError read_poly(ZZ_pX &x, std::streambuf &in) {
