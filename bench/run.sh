@@ -6,7 +6,8 @@
 #   bench/run.sh --wide     only the figures for moduli wider than a word (section 7)
 #   bench/run.sh --threads  only the figures of polygcd on several threads (section 8)
 #   bench/run.sh --division only the ceiling (section 2) and the cost of a division (section 9)
-#   bench/run.sh --bezout   only the extended Euclid (section 23)
+#   bench/run.sh --bezout   only the extended Euclid (sections 23 and 24)
+#   bench/run.sh --batch    only polygcd --batch on many small problems (section 24)
 # (sections of bench/HISTORY.md)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -76,6 +77,14 @@ if [[ "$part" == all || "$part" == --bezout ]]; then
     fi
 fi
 [[ "$part" == --bezout ]] && exit 0
+
+# Many small problems in one run: polygcd --batch against flint_run --batch,
+# 100000 problems of fewer than 16 coefficients modulo 2^31 - 1.
+if [[ "$part" == all || "$part" == --batch ]] && [[ -x build/bench/flint_run ]]; then
+    build/bench/bench_whole_run build/polygcd build/bench/flint_run 9 16 2147483647 \
+        --batch --batch 100000 | tee "$out/whole_run_batch.txt"
+fi
+[[ "$part" == --batch ]] && exit 0
 
 # Moduli wider than a word: euklid per kernel against FLINT and NTL, and
 # whole runs against the FLINT program at 127 and 255 bits (n = 4000) and at
