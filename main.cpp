@@ -242,6 +242,7 @@ RunOptions batch_options(FdReadBuffer &in, const Input &source) {
 void run_bracketed(FdReadBuffer &in, const Input &source) {
     const RunOptions run = batch_options(in, source);
     ModulusInUse modulus;
+    ZZ p; // kept, so that reading a modulus of a word allocates nothing
     for (long problem = 1;; ++problem) {
         if (source.batch) {
             between_problems();
@@ -254,7 +255,6 @@ void run_bracketed(FdReadBuffer &in, const Input &source) {
             }
             set_failure_problem(problem);
         }
-        ZZ p;
         if (!read_modulus(p, in))
             fail_reading(in, source.name, "bad modulus input");
         modulus.use(p);

@@ -22,19 +22,20 @@ namespace {
 // A status line while euklid runs for more than a second (progress_delay(),
 // on a terminal): how far the divisor's degree has come down.
 EuklidStep euklid_progress() {
-    const std::chrono::duration<double> delay(progress_delay());
     // The clock is read from the first division on, and then every 16th: a
     // short problem's divisions take less time than reading it, and one
     // whose divisors stay below degree 64 ends long before a status line
     // would be drawn.
-    return [delay, start = std::chrono::steady_clock::time_point{},
+    // Its state fits in the function object, so that making one per
+    // problem allocates nothing.
+    return [start = std::chrono::steady_clock::time_point{},
             divisions = 0U](long degree, long first_degree) mutable {
         if (first_degree < 64 || divisions++ % 16 != 0)
             return;
         const auto now = std::chrono::steady_clock::now();
         if (divisions == 1)
             start = now;
-        if (now - start < delay)
+        if (now - start < std::chrono::duration<double>(progress_delay()))
             return;
         show_progress("euklid: degree " + std::to_string(degree) + " of " +
                       std::to_string(first_degree));
@@ -45,10 +46,17 @@ EuklidStep euklid_progress() {
 // while it is being written.
 template <class Poly> WriteLine<Poly> line_writer(const RunOptions &options) {
     return [format = options.format, flush = options.flush_each_line](const Poly &x) {
-        without_progress([&] {
-            write(std::cout, x, format);
+        // One pointer to what is written, so that the function without_progress
+        // takes allocates nothing.
+        const struct {
+            const Poly &x;
+            const TextFormat &format;
+            bool flush;
+        } line{x, format, flush};
+        without_progress([&line] {
+            write(std::cout, line.x, line.format);
             std::cout << '\n';
-            if (flush)
+            if (line.flush)
                 flush_or_fail(std::cout);
         });
     };
