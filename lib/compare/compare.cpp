@@ -39,18 +39,34 @@ void both_at_once(Library library_line, Euklid try_euklid_into, After after_firs
         euklid_thread = std::thread(run_euklid);
     } catch (const std::system_error &) {
     }
-    library_line();
+    // The library's failure is the run's, as on one thread, once euklid's
+    // thread is done with what it shares.
+    std::exception_ptr library_failure;
+    try {
+        library_line();
+    } catch (...) {
+        library_failure = std::current_exception();
+    }
     if (euklid_thread.joinable()) {
-        after_first_line();
+        if (!library_failure)
+            after_first_line();
         euklid_thread.join();
-    } else {
+    } else if (!library_failure) {
         run_euklid();
     }
+    if (library_failure)
+        std::rethrow_exception(library_failure);
     if (failure)
         std::rethrow_exception(failure);
     if (!ok)
         ArithmeticError(non_invertible);
     write_rest(e);
+}
+
+// What one computation may take at its peak, for room_for_threads: the
+// library's GCD of polynomials of 150000 words took 10 times their size.
+std::uint64_t working_bytes(std::uint64_t coefficients, std::uint64_t bytes_each) {
+    return 16 * coefficients * bytes_each;
 }
 
 // What the extended loop gives on words: euklid's result, and the
@@ -86,6 +102,8 @@ void compare(WordPoly a, WordPoly b, const ModulusPath &path, unsigned threads,
         if (bezout && deg(a) < deg(b))
             swap(a, b);
     };
+    if (threads > 1 && !room_for_threads(threads, working_bytes(a.size() + b.size(), 8)))
+        threads = 1;
     if (threads <= 1) {
         write(library_gcd(a, b, path));
         larger_first();
@@ -152,6 +170,11 @@ void compare(const ZZ_pX &a, const ZZ_pX &b, unsigned threads, const WriteLine<Z
             write(t);
         }
     };
+    const auto coefficient_bytes = static_cast<std::uint64_t>(ZZ_p::ExtendedModulusSize()) * 8;
+    if (threads > 1 &&
+        !room_for_threads(threads, working_bytes(static_cast<std::uint64_t>(deg(a) + deg(b) + 2),
+                                                 coefficient_bytes)))
+        threads = 1;
     if (threads <= 1) {
         write(GCD(a, b));
         Loop r;

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <new>
+#include <cstdio>
 #include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <system_error>
 
 namespace polygcd {
@@ -175,6 +178,51 @@ unsigned available_processors() {
         return 1;
     const int n = CPU_COUNT(&set);
     return n > 0 ? static_cast<unsigned>(n) : 1;
+}
+
+namespace {
+
+std::uint64_t limit_of(int resource) {
+    rlimit r{};
+    if (getrlimit(resource, &r) != 0 || r.rlim_cur == RLIM_INFINITY)
+        return ~std::uint64_t{0};
+    return r.rlim_cur;
+}
+
+} // namespace
+
+MemoryLimits memory_limits() {
+    return {limit_of(RLIMIT_AS), limit_of(RLIMIT_DATA), limit_of(RLIMIT_STACK)};
+}
+
+std::uint64_t in_use_bytes() {
+    // The first number of /proc/self/statm is the address space in pages.
+    std::FILE *f = std::fopen("/proc/self/statm", "r");
+    unsigned long pages = 0;
+    if (f != nullptr) {
+        if (std::fscanf(f, "%lu", &pages) != 1)
+            pages = 0;
+        std::fclose(f);
+    }
+    return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+}
+
+bool room_for_threads(unsigned threads, std::uint64_t working_bytes, const MemoryLimits &limits,
+                      std::uint64_t used_bytes) {
+    const std::uint64_t none = ~std::uint64_t{0};
+    const std::uint64_t limit = std::min(limits.address_space, limits.data);
+    if (limit == none)
+        return true;
+    const std::uint64_t mib = std::uint64_t{1} << 20;
+    const std::uint64_t stack = limits.stack == none ? 8 * mib : limits.stack;
+    // Kept in long double: a stack limit near 2^64 must not wrap.
+    const long double need = static_cast<long double>(threads) * (stack + 64.0L * mib) +
+                             2.0L * working_bytes + used_bytes;
+    return need <= static_cast<long double>(limit);
+}
+
+bool room_for_threads(unsigned threads, std::uint64_t working_bytes) {
+    return room_for_threads(threads, working_bytes, memory_limits(), in_use_bytes());
 }
 
 } // namespace polygcd

@@ -99,4 +99,23 @@ class Team {
 // container limits count), at least 1.
 unsigned available_processors();
 
+// Whether the process's limits on its address space and data (ulimit -v,
+// -d) leave room for threads beside it, each with its stack (the stack
+// limit, 8 MiB where there is none) and an allocation arena (64 MiB of
+// address space), and for two computations at once of working_bytes each.
+// A library allocation that fails ends the run, so where the room may be
+// short, the computations go one after the other. used_bytes is what the
+// process takes now (in_use_bytes()); limits() reads the limit, both
+// seams for tests.
+struct MemoryLimits {
+    std::uint64_t address_space = ~std::uint64_t{0}; // no limit
+    std::uint64_t data = ~std::uint64_t{0};
+    std::uint64_t stack = ~std::uint64_t{0};
+};
+MemoryLimits memory_limits();
+std::uint64_t in_use_bytes();
+bool room_for_threads(unsigned threads, std::uint64_t working_bytes, const MemoryLimits &limits,
+                      std::uint64_t used_bytes);
+bool room_for_threads(unsigned threads, std::uint64_t working_bytes);
+
 } // namespace polygcd

@@ -425,8 +425,8 @@ TEST(CliOutput, LinesLongerThanAPieceAreTheLibrarysBytes) {
 
 // Threads the system cannot start: under a limit on the address space below
 // one thread's stack (the stack limit, which a new thread's stack takes),
-// euklid's own thread cannot start, and the run gives the lines of one
-// thread, on a tiny input and on one whose rows a team would share; it
+// there is no room for euklid's own thread, and the run gives the lines of
+// one thread, on a tiny input and on one whose rows a team would share; it
 // never hangs (timeout ends a hung run with status 124) or aborts. (The
 // team's own workers meet the same in Team.KeepsTheWorkersItCouldStart.)
 TEST(CliThreads, ThreadsTheSystemCannotStartLeaveASmallerRun) {
@@ -457,6 +457,35 @@ TEST(CliThreads, ThreadsTheSystemCannotStartLeaveASmallerRun) {
         const ProcessResult two = run_process(POLYGCD_BIN, {"--threads", "2"}, input);
         EXPECT_EQ(two.exit_status, 0) << two.err;
         EXPECT_TRUE(two.out == one.out) << n << " coefficients";
+    }
+}
+
+// Under a memory limit that one computation fits and two at once would not
+// (with a thread's stack and its allocation arena), the threaded run goes
+// one after the other and gives the lines of one thread; it neither aborts
+// nor runs out of memory.
+TEST(CliThreads, AMemoryLimitForTwoAtOnceRunsThemInTurn) {
+#if defined(POLYGCD_SANITIZE) || defined(POLYGCD_TSAN)
+    GTEST_SKIP() << "the sanitizers' shadow memory needs more address space than the limit leaves";
+#endif
+    if (emulated)
+        GTEST_SKIP() << "qemu-aarch64 needs more address space than the limit leaves";
+    SetSeed(to_ZZ(47));
+    ZZ_p::init(to_ZZ(2147483647L));
+    const std::string input =
+        "2147483647 " + text(random_ZZ_pX(60000)) + " " + text(random_ZZ_pX(60000)) + "\n";
+    const auto limited = [&](const char *threads) {
+        return run_process("/bin/sh", {"-c", "ulimit -v 32000 && exec \"$0\" --threads $1",
+                                       POLYGCD_BIN, threads},
+                           input);
+    };
+    const ProcessResult one = limited("1");
+    ASSERT_EQ(one.exit_status, 0) << one.err;
+    for (const char *threads : {"3", "8"}) {
+        const ProcessResult r = limited(threads);
+        EXPECT_EQ(r.exit_status, 0) << threads << ": " << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_TRUE(r.out == one.out) << threads;
     }
 }
 
