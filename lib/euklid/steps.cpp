@@ -74,6 +74,10 @@ bool write_steps(std::ostream &out, ZZ_pX a, ZZ_pX b, const TextFormat &format) 
         write_poly(out, b, format, true);
         write_remainder(out, r, format);
         out << "\n";
+        // Output that fails (a full disk, a closed pipe) ends the divisions:
+        // the caller reports it, and the rest would be lost too.
+        if (!out)
+            return true;
         swap(a, b);
         swap(b, r);
     }

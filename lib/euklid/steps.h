@@ -27,6 +27,7 @@ namespace polygcd {
 // The polynomials are written in format (text/format.h): in ordinary
 // notation a quotient or divisor of several terms in parentheses,
 //     # x^2 + 2*x + 1 = (x + 1) * (x + 1) + 0
+// Once out fails, no more divisions are made; the result is then true.
 bool write_steps(std::ostream &out, NTL::ZZ_pX a, NTL::ZZ_pX b, const TextFormat &format = {});
 
 } // namespace polygcd

@@ -369,6 +369,29 @@ INSTANTIATE_TEST_SUITE_P(
         StreamCase{"input closed", "exec \"$0\" <&-", 1,
                    "error reading standard input: Bad file descriptor\n"}));
 
+// --steps on 30000 coefficients: over a minute of divisions. When its
+// output fails at the first of them (a file-size limit, or a closed pipe
+// with SIGPIPE ignored), the run ends there with the error; timeout ends a
+// run that went on (status 124).
+TEST(CliStreams, StepsEndWhenTheirOutputFails) {
+    SetSeed(to_ZZ(48));
+    ZZ_p::init(to_ZZ(2147483647L));
+    std::ostringstream text;
+    text << "2147483647 " << random_ZZ_pX(30000) << " " << random_ZZ_pX(29999) << "\n";
+    const std::string input = text.str();
+    for (const char *script :
+         {"f=$(mktemp); (ulimit -f 20; exec timeout 60 \"$0\" --steps >\"$f\"); s=$?; rm \"$f\"; "
+          "exit $s",
+          "trap '' PIPE; exec 3>&1; (timeout 60 \"$0\" --steps; echo $? >&3) | head -c 100 "
+          ">/dev/null"}) {
+        const ProcessResult r = run_process("/bin/sh", {"-c", script, POLYGCD_BIN}, input);
+        SCOPED_TRACE(script);
+        const std::string status = r.out.empty() ? std::to_string(r.exit_status) : r.out;
+        EXPECT_TRUE(status == "1" || status == "1\n") << status;
+        EXPECT_EQ(r.err, "error writing standard output\n");
+    }
+}
+
 // A reader that has gone away: polygcd is ended by SIGPIPE, as filters are,
 // and says nothing; the shell reports that as status 128 + 13. The output is
 // far larger than a pipe holds.
