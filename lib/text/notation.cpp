@@ -2,6 +2,7 @@
 #include "text/polytext.h"
 
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 #include <vector>
 
@@ -53,16 +54,54 @@ struct Cursor {
         const std::size_t start = at;
         while (at < text.size() && text[at] >= '0' && text[at] <= '9')
             ++at;
-        if (static_cast<double>(at - start) * 3.33 > static_cast<double>(max_integer_bits))
+        // d digits take more than (d - 1) log2(10) bits: past the cap by
+        // that, refused before converting (leading zeros are digits too, and
+        // only make the converted value smaller); near it, converted and
+        // checked.
+        const double digits_count = static_cast<double>(at - start);
+        if ((digits_count - 1) * 3.3219280948873622 > static_cast<double>(max_integer_bits) + 1)
             return fail("the integer is too large", start);
         std::stringbuf digits(text.substr(start, at - start));
-        return read_modulus(x, digits);
+        if (!read_modulus(x, digits))
+            return false;
+        if (NumBits(x) > max_integer_bits)
+            return fail("the integer is too large", start);
+        return true;
     }
 };
 
+// The work an integer expression may cost besides reading its digits: at
+// most this many bits of results of products and powers in all (four of the
+// largest integers; a product's or power's cost grows with its result), so
+// that a line of a few kilobytes answers or is refused within a second.
+constexpr double max_product_bits = 4.0 * max_integer_bits;
+
+// What an integer expression has spent of max_product_bits.
+struct Work {
+    double product_bits = 0;
+
+    bool spend(double bits, Cursor &c, std::size_t where) {
+        product_bits += bits;
+        if (product_bits > max_product_bits)
+            return c.fail("the expression is too costly (at most 2^28 bits of products and "
+                          "powers in all)",
+                          where);
+        return true;
+    }
+};
+
+// log2 |x| for x != 0, from its top 53 bits: within 2^-50 of the truth.
+double log2_of(const ZZ &x) {
+    const long bits = NumBits(x);
+    const long shift = bits > 53 ? bits - 53 : 0;
+    const double top = NTL::conv<double>(abs(x) >> shift);
+    return static_cast<double>(shift) + std::log2(top);
+}
+
 // base^exponent, for expressions: the result may have at most
-// max_integer_bits bits.
-bool power(ZZ &x, const ZZ &base, const ZZ &exponent, Cursor &c, std::size_t where) {
+// max_integer_bits bits, checked exactly before it is computed (where the
+// estimate of its size is within 2^-20 of the cap, by computing it).
+bool power(ZZ &x, const ZZ &base, const ZZ &exponent, Cursor &c, std::size_t where, Work &work) {
     if (IsZero(base) || IsOne(base)) {
         x = IsZero(exponent) ? ZZ(1) : base;
         return true;
@@ -71,16 +110,26 @@ bool power(ZZ &x, const ZZ &base, const ZZ &exponent, Cursor &c, std::size_t whe
         x = IsOdd(exponent) ? ZZ(-1) : ZZ(1);
         return true;
     }
-    if (exponent > max_integer_bits ||
-        NTL::conv<long>(exponent) * (NumBits(base) - 1) > max_integer_bits)
+    // |base| >= 2, so the result has more bits than the exponent.
+    if (exponent >= max_integer_bits)
         return c.fail("the power is too large", where);
-    NTL::power(x, base, NTL::conv<long>(exponent));
+    const long e = NTL::conv<long>(exponent);
+    // The result has floor(e log2 |base|) + 1 bits.
+    const double size = static_cast<double>(e) * log2_of(base);
+    const double cap = static_cast<double>(max_integer_bits);
+    if (size >= cap + 1.0 / (1 << 20))
+        return c.fail("the power is too large", where);
+    if (!work.spend(size, c, where))
+        return false;
+    NTL::power(x, base, e);
+    if (NumBits(x) > max_integer_bits)
+        return c.fail("the power is too large", where);
     return true;
 }
 
 // factor := integer ('^' integer)*, evaluated from the right: 2^3^2 is 2^9.
 // The chain is read whole first, so that a long one takes no deep recursion.
-bool factor(ZZ &x, Cursor &c) {
+bool factor(ZZ &x, Cursor &c, Work &work) {
     std::vector<ZZ> chain(1);
     std::vector<std::size_t> carets;
     if (!c.integer(chain.back()))
@@ -94,7 +143,7 @@ bool factor(ZZ &x, Cursor &c) {
     }
     ZZ value = chain.back(), raised;
     for (std::size_t k = carets.size(); k-- > 0;) {
-        if (!power(raised, chain[k], value, c, carets[k]))
+        if (!power(raised, chain[k], value, c, carets[k], work))
             return false;
         swap(value, raised);
     }
@@ -102,21 +151,68 @@ bool factor(ZZ &x, Cursor &c) {
     return true;
 }
 
-// product := factor ('*' factor)*
-bool product(ZZ &x, Cursor &c) {
-    if (!factor(x, c))
-        return false;
-    while (c.peek() == '*') {
-        const std::size_t where = c.at;
-        c.next();
-        ZZ y;
-        if (!factor(y, c))
-            return false;
-        if (NumBits(x) + NumBits(y) > max_integer_bits)
-            return c.fail("the product is too large", where);
-        mul(x, x, y);
+// The product of factors[from, to), in a balanced order, so that a long
+// chain of small factors costs n log n, not n^2; stars[i] is where the *
+// before factor i stands. The result may have at most max_integer_bits
+// bits, checked exactly.
+bool product_of(ZZ &x, std::vector<ZZ> &factors, const std::vector<std::size_t> &stars,
+                std::size_t from, std::size_t to, Cursor &c, Work &work) {
+    if (to - from == 1) {
+        swap(x, factors[from]);
+        return true;
     }
+    const std::size_t middle = from + (to - from) / 2;
+    ZZ y;
+    if (!product_of(x, factors, stars, from, middle, c, work) ||
+        !product_of(y, factors, stars, middle, to, c, work))
+        return false;
+    const long bits = NumBits(x) + NumBits(y); // the product has bits or bits - 1
+    if (bits - 1 > max_integer_bits)
+        return c.fail("the product is too large", stars[middle]);
+    if (!work.spend(static_cast<double>(bits), c, stars[middle]))
+        return false;
+    mul(x, x, y);
+    if (NumBits(x) > max_integer_bits)
+        return c.fail("the product is too large", stars[middle]);
     return true;
+}
+
+// The sum of terms[from, to), in a balanced order: each term takes part in
+// a logarithmic number of additions, so a long sum beside one large term
+// costs the term's size times that, not times the sum's length.
+void sum_of(ZZ &x, std::vector<ZZ> &terms, std::size_t from, std::size_t to) {
+    if (to - from == 1) {
+        swap(x, terms[from]);
+        return;
+    }
+    const std::size_t middle = from + (to - from) / 2;
+    ZZ y;
+    sum_of(x, terms, from, middle);
+    sum_of(y, terms, middle, to);
+    add(x, x, y);
+}
+
+// product := factor ('*' factor)*; a product with a zero factor is zero,
+// whatever the others would make.
+bool product(ZZ &x, Cursor &c, Work &work) {
+    std::vector<ZZ> factors(1);
+    std::vector<std::size_t> stars(1);
+    if (!factor(factors.back(), c, work))
+        return false;
+    bool zero = IsZero(factors.back());
+    while (c.peek() == '*') {
+        stars.push_back(c.at);
+        c.next();
+        factors.emplace_back();
+        if (!factor(factors.back(), c, work))
+            return false;
+        zero = zero || IsZero(factors.back());
+    }
+    if (zero) {
+        clear(x);
+        return true;
+    }
+    return product_of(x, factors, stars, 0, factors.size(), c, work);
 }
 
 bool is_letter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -357,18 +453,19 @@ std::string message(const NotationError &e) {
 
 bool read_integer_expression(ZZ &value, const std::string &text, long line, NotationError &error) {
     Cursor c{text, line, error};
-    ZZ sum, x;
+    Work work;
+    std::vector<ZZ> terms(1);
     bool negative = false;
     if (c.peek() == '+' || c.peek() == '-') {
         negative = c.peek() == '-';
         c.next();
     }
+    const std::size_t start = c.at;
     for (;;) {
-        if (!product(x, c))
+        if (!product(terms.back(), c, work))
             return false;
         if (negative)
-            NTL::negate(x, x);
-        add(sum, sum, x);
+            NTL::negate(terms.back(), terms.back());
         const int next = c.peek();
         if (next == -1)
             break;
@@ -376,7 +473,12 @@ bool read_integer_expression(ZZ &value, const std::string &text, long line, Nota
             return c.fail("expected +, -, * or ^");
         negative = next == '-';
         c.next();
+        terms.emplace_back();
     }
+    ZZ sum;
+    sum_of(sum, terms, 0, terms.size());
+    if (NumBits(sum) > max_integer_bits)
+        return c.fail("the sum is too large", start);
     value = sum;
     return true;
 }

@@ -5,6 +5,7 @@
 #include <NTL/ZZ_pX.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 #include <string>
 
@@ -61,6 +62,70 @@ TEST(IntegerExpression, ALongChainOfPowers) {
     EXPECT_EQ(value, 3);
     ASSERT_TRUE(read_integer_expression(value, "2^" + chain, 1, error)) << error.what;
     EXPECT_EQ(value, 8);
+}
+
+// The cap of 2^26 bits, exact at the edge both ways, whatever builds the
+// integer; an exponent past any word is refused, not wrapped.
+TEST(IntegerExpression, TheSizeCapIsExact) {
+    const long cap = max_integer_bits;
+    // The largest power of 3 within the cap, found by its size.
+    long k = static_cast<long>(static_cast<double>(cap) / std::log2(3.0));
+    while (NumBits(power(to_ZZ(3), k + 1)) <= cap)
+        ++k;
+    while (NumBits(power(to_ZZ(3), k)) > cap)
+        --k;
+    const struct {
+        std::string text;
+        bool fits;
+    } cases[] = {
+        {"2^67108863", true},            // 2^26 bits
+        {"2^67108864", false},           // 2^26 + 1
+        {"2^33554432*2^33554431", true}, // 2^26 bits, by a product
+        {"2^33554432*2^33554432", false},
+        {"3^" + std::to_string(k), true},
+        {"3^" + std::to_string(k + 1), false},
+        {"3^67108864", false},
+        {"255^9586980", false},
+        {"2^67108863 + 2^67108863", false}, // a sum past it
+        {"2^67108863 + 2^67108863 - 2^67108863", true},
+        {"2^18446744073709551616 + 5", false},
+        {"2^18446744073709551617", false},
+        {"0 * 2^67108863 * 2^67108863", true},
+    };
+    for (const auto &c : cases) {
+        ZZ value;
+        NotationError error;
+        EXPECT_EQ(read_integer_expression(value, c.text, 1, error), c.fits)
+            << c.text.substr(0, 40) << ": " << error.what;
+        if (c.fits) {
+            EXPECT_LE(NumBits(value), cap) << c.text.substr(0, 40);
+        }
+    }
+}
+
+// What an expression may cost besides its digits: a long product or sum is
+// evaluated in a balanced order, and one that would build more than 2^28
+// bits of products and powers in all is refused where it would.
+TEST(IntegerExpression, ItsWorkIsBoundedByItsText) {
+    ZZ value;
+    NotationError error;
+    std::string doubled;
+    for (int i = 0; i < 1000000; ++i)
+        doubled += "2*";
+    ASSERT_TRUE(read_integer_expression(value, doubled + "1", 1, error)) << error.what;
+    EXPECT_EQ(value, power2_ZZ(1000000));
+    std::string ones = "2^67108862";
+    for (int i = 0; i < 100000; ++i)
+        ones += " + 1";
+    ASSERT_TRUE(read_integer_expression(value, ones, 1, error)) << error.what;
+    EXPECT_EQ(value, power2_ZZ(67108862) + 100000);
+    // A hundred pairs of large powers that cancel: refused at the fifth.
+    std::string pairs;
+    for (int i = 0; i < 100; ++i)
+        pairs += "3^42000000 - 3^42000000 + ";
+    EXPECT_FALSE(read_integer_expression(value, pairs + "7", 1, error));
+    EXPECT_EQ(message(error), "line 1, column 54: the expression is too costly (at most 2^28 "
+                              "bits of products and powers in all)");
 }
 
 TEST(IntegerExpression, ErrorsSayWhatAndWhere) {
@@ -235,6 +300,28 @@ TEST(Notation, RefusesPolynomialsOfMoreThanTwoToTheThirtyBits) {
     EXPECT_FALSE(read_notation(x, variable, "x^1048576", 2, error));
     EXPECT_EQ(message(error),
               "line 2, column 3: the polynomial is too large (at most 2^30 bits of coefficients)");
+}
+
+// The degree cap, exact at the edge both ways, for a power of the variable
+// and for what a product or a power builds.
+TEST(Notation, TheDegreeCapIsExact) {
+    ZZ_p::init(to_ZZ(7));
+    const struct {
+        const char *text;
+        long degree; // -1: refused
+    } cases[] = {
+        {"x^1048576", 1048576},      {"x^1048577", -1},         {"x^524288 * x^524288", 1048576},
+        {"x^524288 * x^524289", -1}, {"(x^2)^524288", 1048576}, {"(x^2 + 1)^524289", -1},
+    };
+    for (const auto &c : cases) {
+        ZZ_pX x;
+        char variable = 0;
+        NotationError error;
+        EXPECT_EQ(read_notation(x, variable, c.text, 2, error), c.degree >= 0) << c.text;
+        if (c.degree >= 0) {
+            EXPECT_EQ(deg(x), c.degree) << c.text;
+        }
+    }
 }
 
 // Parentheses may nest to a depth, not to the length of the line.
