@@ -14,6 +14,15 @@ namespace polygcd {
 
 namespace {
 
+// Whether this thread has no modulus of the library's set (the library's
+// moduli are its threads' own): then the only polynomials are zero, and
+// each entry point does what the library's own GCD or XGCD does for them
+// (zero; or its error, where its XGCD constructs a 1 it has no modulus for)
+// instead of reading a modulus that is not there.
+template <class Residue> bool no_modulus();
+template <> bool no_modulus<ZZ_p>() { return ZZ_pInfo == nullptr; }
+template <> bool no_modulus<zz_p>() { return zz_pInfo == nullptr; }
+
 // The length of a product from which combine transforms the cofactors.
 constexpr long fft_from = 256;
 
@@ -223,6 +232,10 @@ bool try_xeuklid(WordPoly &d, WordPoly &s, WordPoly &t, const WordPoly &a, const
 
 bool try_xeuklid(ZZ_pX &d, ZZ_pX &s, ZZ_pX &t, const ZZ_pX &a, const ZZ_pX &b,
                  const EuklidStep &step) {
+    if (no_modulus<ZZ_p>()) {
+        XGCD(d, s, t, a, b);
+        return true;
+    }
     const ModulusPath path = modulus_path(ZZ_p::modulus());
     if (path.residues == Residues::words) {
         WordPoly wd, ws, wt;
@@ -256,11 +269,19 @@ void xeuklid(ZZ_pX &d, ZZ_pX &s, ZZ_pX &t, const ZZ_pX &a, const ZZ_pX &b) {
 }
 
 bool try_euklid(ZZ_pX &x, const ZZ_pX &a, const ZZ_pX &b, const EuklidStep &step) {
+    if (no_modulus<ZZ_p>()) {
+        GCD(x, a, b);
+        return true;
+    }
     return try_euklid_on_path(x, a, b, modulus_path(ZZ_p::modulus()), step);
 }
 
 ZZ_pX euklid(ZZ_pX a, ZZ_pX b, const EuklidStep &step) {
     ZZ_pX x;
+    if (no_modulus<ZZ_p>()) {
+        GCD(x, a, b);
+        return x;
+    }
     // The loop takes the copies it works on.
     if (!try_euklid_on_path(x, std::move(a), std::move(b), modulus_path(ZZ_p::modulus()), step))
         ArithmeticError(non_invertible);
@@ -290,10 +311,16 @@ bool try_word_euklid(zz_pX &x, WordPoly a, WordPoly b) {
 } // namespace
 
 bool try_euklid(zz_pX &x, const zz_pX &a, const zz_pX &b) {
+    if (no_modulus<zz_p>()) {
+        GCD(x, a, b);
+        return true;
+    }
     return try_word_euklid(x, to_WordPoly(a), to_WordPoly(b));
 }
 
 zz_pX euklid(zz_pX a, zz_pX b) {
+    if (no_modulus<zz_p>())
+        return GCD(a, b);
     WordPoly wa = to_WordPoly(a), wb = to_WordPoly(b);
     // The copies go once they are words.
     a.kill();
@@ -309,6 +336,10 @@ zz_pX euklid(zz_pX a, zz_pX b) {
 void euklid(zz_pX &x, const zz_pX &a, const zz_pX &b) { x = euklid(a, b); }
 
 bool try_xeuklid(zz_pX &d, zz_pX &s, zz_pX &t, const zz_pX &a, const zz_pX &b) {
+    if (no_modulus<zz_p>()) {
+        XGCD(d, s, t, a, b);
+        return true;
+    }
     const ModulusPath path = modulus_path(static_cast<std::uint64_t>(zz_p::modulus()));
     WordPoly wd, ws, wt;
     const bool ok = try_xeuklid(wd, ws, wt, to_WordPoly(a), to_WordPoly(b), path);

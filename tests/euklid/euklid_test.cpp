@@ -324,4 +324,35 @@ TEST(EuklidDeathTest, TheLibraryRaisesItsErrorsAsTheNumberLibraryDoes) {
         testing::KilledBySignal(SIGABRT), "mereni: krok must be at least 1");
 }
 
+// On a thread with no modulus set (the library's moduli are per thread),
+// where the only polynomials are zero, each form does what the library's
+// own GCD and XGCD do: zero, the zz_pX cofactors 1 and 0, and the library's
+// error where its XGCD on ZZ_pX needs a 1 it has no modulus for. Nothing
+// reads the missing modulus (that crashed).
+TEST(EuklidForms, WithoutAModulusDoWhatTheLibraryDoes) {
+    std::thread([] {
+        ZZ_pX a, b, x = ZZ_pX(), d, s, t;
+        EXPECT_TRUE(IsZero(euklid(a, b)));
+        euklid(x, a, b);
+        EXPECT_TRUE(IsZero(x));
+        EXPECT_TRUE(try_euklid(x, a, b));
+        EXPECT_TRUE(IsZero(x));
+        zz_pX za, zb, zx, zd, zs, zt;
+        EXPECT_TRUE(IsZero(euklid(za, zb)));
+        EXPECT_TRUE(try_euklid(zx, za, zb));
+        EXPECT_TRUE(IsZero(zx));
+        xeuklid(zd, zs, zt, za, zb);
+        EXPECT_TRUE(IsZero(zd) && IsOne(zs) && IsZero(zt));
+        EXPECT_TRUE(try_xeuklid(zd, zs, zt, za, zb));
+    }).join();
+}
+
+TEST(EuklidDeathTest, WithoutAModulusTheExtendedEuklidRaisesTheLibrarysError) {
+    EXPECT_EXIT(std::thread([] {
+                    ZZ_pX a, b, d, s, t;
+                    xeuklid(d, s, t, a, b);
+                }).join(),
+                testing::KilledBySignal(SIGABRT), "ZZ_p constructor called while modulus undefined");
+}
+
 } // namespace

@@ -82,6 +82,13 @@ TEST(CliNotation, ShowsTheStepsInItsOwnNotation) {
     const ProcessResult r = run_process(POLYGCD_BIN, {"-x", "--steps"}, "7\nx^2 + 2x + 1\nx + 1\n");
     EXPECT_EQ(r.out, "x + 1\nx + 1\n# x^2 + 2*x + 1 = (x + 1) * (x + 1) + 0\n"
                      "# euklid's result = 1 * the monic GCD\n");
+    // A factor of one term goes without parentheses.
+    const ProcessResult one = run_process(POLYGCD_BIN, {"-x", "--steps"}, "7\nx^2 + x\nx + 1\n");
+    EXPECT_EQ(one.out, "x + 1\nx + 1\n# x^2 + x = x * (x + 1) + 0\n"
+                       "# euklid's result = 1 * the monic GCD\n");
+    const ProcessResult constant = run_process(POLYGCD_BIN, {"-x", "--steps"}, "7\n3x + 3\nx + 1\n");
+    EXPECT_EQ(constant.out, "x + 1\nx + 1\n# 3*x + 3 = 3 * (x + 1) + 0\n"
+                            "# euklid's result = 1 * the monic GCD\n");
 }
 
 TEST(CliNotation, ErrorsGiveOneLineWithThePosition) {
