@@ -192,6 +192,8 @@ Arguments parse_arguments(int argc, char **argv) {
                      std::to_string(max_size) + ")");
     if (args.krok < 1)
         bad_argument("KROK must be at least 1: " + std::to_string(args.krok));
+    if (args.opak < 0)
+        bad_argument("OPAK must not be negative: " + std::to_string(args.opak));
     if (!args.plot_file.empty() && !plottable(args.plot_file))
         bad_argument("the --plot file must end in .svg or .png: " + args.plot_file);
     if (!args.plot_file.empty() && args.mez1 > args.mez2)
@@ -257,7 +259,7 @@ int main(int argc, char **argv) {
                 // The library's as polygcd runs it against euklid's: the
                 // last two columns.
                 const std::size_t fast = computations.size() - 2, slow = computations.size() - 1;
-                overtaking = crossover(rows, fast, slow);
+                overtaking = crossover(rows, fast, slow, resolution, args.log);
                 std::cout << crossover_line(computations[fast].name, computations[slow].name,
                                             overtaking)
                           << '\n';

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <vector>
 
 namespace polygcd {
 
@@ -73,30 +74,55 @@ std::string fit_line(const std::string &name, const Fit &fit) {
            std::to_string(fit.rows) + " rows)";
 }
 
-Crossover crossover(const std::vector<SweepRow> &rows, std::size_t fast, std::size_t slow) {
+Crossover crossover(const std::vector<SweepRow> &rows, std::size_t fast, std::size_t slow,
+                    double resolution, bool log_scale) {
     Crossover x;
     if (rows.empty())
         return x;
     x.first_size = rows.front().size;
     x.last_size = rows.back().size;
-    // lead > 0: fast is faster on that row.
-    const auto lead = [&](const SweepRow &row) { return row.seconds[slow] - row.seconds[fast]; };
-    for (std::size_t i = 1; i < rows.size(); ++i) {
-        const double before = lead(rows[i - 1]), after = lead(rows[i]);
+    const auto comparable = [&](const SweepRow &row) {
+        const double least = resolutions_needed * resolution;
+        const bool measured = row.seconds[fast] >= least && row.seconds[slow] >= least;
+        // On a logarithmic scale a size or time of 0 has no place.
+        return measured && (!log_scale || (row.size > 0 && row.seconds[fast] > 0 &&
+                                           row.seconds[slow] > 0));
+    };
+    // lead > 0: fast is faster on that row; on a log scale, by its ratio.
+    const auto lead = [&](const SweepRow &row) {
+        return log_scale ? std::log(row.seconds[slow] / row.seconds[fast])
+                         : row.seconds[slow] - row.seconds[fast];
+    };
+    const auto scaled = [&](long size) {
+        return log_scale ? std::log(static_cast<double>(size)) : static_cast<double>(size);
+    };
+    std::vector<const SweepRow *> compared;
+    for (const SweepRow &row : rows)
+        if (comparable(row))
+            compared.push_back(&row);
+    if (compared.empty()) {
+        x.kind = Crossover::too_fast;
+        return x;
+    }
+    for (std::size_t i = 1; i < compared.size(); ++i) {
+        const SweepRow &low = *compared[i - 1], &high = *compared[i];
+        const double before = lead(low), after = lead(high);
         if (before <= 0 && after > 0) {
             x.kind = Crossover::at;
-            x.below = rows[i - 1].size;
-            x.above = rows[i].size;
-            x.size = static_cast<double>(x.below) +
-                     static_cast<double>(x.above - x.below) * (-before) / (after - before);
+            x.below = low.size;
+            x.above = high.size;
+            const double at =
+                scaled(low.size) + (scaled(high.size) - scaled(low.size)) * (-before) /
+                                       (after - before);
+            x.size = log_scale ? std::exp(at) : at;
             return x;
         }
     }
     // A tie is no win for either.
     bool fast_somewhere = false, slow_somewhere = false;
-    for (const SweepRow &row : rows) {
-        fast_somewhere = fast_somewhere || lead(row) > 0;
-        slow_somewhere = slow_somewhere || lead(row) < 0;
+    for (const SweepRow *row : compared) {
+        fast_somewhere = fast_somewhere || lead(*row) > 0;
+        slow_somewhere = slow_somewhere || lead(*row) < 0;
     }
     x.kind = !fast_somewhere && !slow_somewhere ? Crossover::equal
              : !slow_somewhere                  ? Crossover::fast_throughout
@@ -120,8 +146,11 @@ std::string crossover_line(const std::string &fast, const std::string &slow, con
     case Crossover::equal:
         return "# crossover: none in " + range + " (equal times throughout)";
     case Crossover::none:
-        return "# crossover: none in " + range + " (" + fast + " is faster only before " + slow +
-               ")";
+        return "# crossover: none in " + range + " (" + fast + " is faster at the smaller sizes, " +
+               slow + " at the larger)";
+    case Crossover::too_fast:
+        return "# crossover: none in " + range +
+               " (too fast to compare: no row's times are above the clock's resolution)";
     case Crossover::no_rows:
         break;
     }

@@ -43,13 +43,20 @@ std::string fit_line(const std::string &name, const Fit &fit);
 // the size interpolated linearly between them. Otherwise one is faster on
 // every row, or fast is faster at the small sizes only (none).
 struct Crossover {
-    enum Kind { at, fast_throughout, slow_throughout, equal, none, no_rows } kind = no_rows;
+    enum Kind { at, fast_throughout, slow_throughout, equal, none, too_fast, no_rows } kind = no_rows;
     double size = 0;           // with at
     long below = 0, above = 0; // the sizes of the rows that bracket it
     long first_size = 0, last_size = 0;
 };
 
-Crossover crossover(const std::vector<SweepRow> &rows, std::size_t fast, std::size_t slow);
+// The size from which column fast is faster than column slow: between the
+// first pair of rows where slow's lead turns into fast's, interpolated on
+// the plot's scale, linear or (log_scale) logarithmic in size and time, so
+// that the size printed is where the drawn lines cross. A row whose times
+// are not both at least resolutions_needed clock resolutions compares
+// nothing: it is skipped, and where every row is, the kind is too_fast.
+Crossover crossover(const std::vector<SweepRow> &rows, std::size_t fast, std::size_t slow,
+                    double resolution = 0, bool log_scale = false);
 
 // "# crossover: FAST is faster than SLOW from size S (between rows A and B)",
 // or "# crossover: none in sizes A..B (...)", saying which was faster.

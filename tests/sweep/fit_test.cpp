@@ -158,12 +158,57 @@ TEST(Crossover, NoneInTheRangeSwept) {
     EXPECT_EQ(fast_wins.kind, Crossover::fast_throughout);
     EXPECT_EQ(crossover_line("a", "b", fast_wins),
               "# crossover: none in sizes 10..30 (a is faster throughout)");
-    EXPECT_EQ(crossover(two_columns(sizes, {1, 6, 7}, {5, 2, 3}), 0, 1).kind, Crossover::none);
+    const Crossover before = crossover(two_columns(sizes, {1, 6, 7}, {5, 2, 3}), 0, 1);
+    EXPECT_EQ(before.kind, Crossover::none);
+    EXPECT_EQ(crossover_line("a", "b", before),
+              "# crossover: none in sizes 10..30 (a is faster at the smaller sizes, b at the "
+              "larger)");
     EXPECT_EQ(crossover({}, 0, 1).kind, Crossover::no_rows);
     // Equal is no winner (as a sweep of empty rows gives: all times 0).
     const Crossover tie = crossover(two_columns(sizes, {0, 0, 0}, {0, 0, 0}), 0, 1);
     EXPECT_EQ(crossover_line("a", "b", tie),
               "# crossover: none in sizes 10..30 (equal times throughout)");
+}
+
+// On the plot's log-log scale the lines between rows cross where their
+// logarithms do: between sizes 1000 and 4000, with fast 4 then 1 and slow 1
+// then 4, at 2000, the geometric middle, where the linear scale has 2500.
+TEST(Crossover, IsWhereTheDrawnLinesCrossOnEitherScale) {
+    const auto rows = two_columns({1000, 4000}, {4, 1}, {1, 4});
+    EXPECT_DOUBLE_EQ(crossover(rows, 0, 1).size, 2500);
+    const Crossover x = crossover(rows, 0, 1, 0, true);
+    ASSERT_EQ(x.kind, Crossover::at);
+    EXPECT_NEAR(x.size, 2000, 1e-9);
+}
+
+// Times within the clock's resolution name no winner: such rows are passed
+// over, and where all are (an OPAK of 0 times nothing), it is too fast to
+// compare.
+TEST(Crossover, ClockNoiseNamesNoWinner) {
+    const double tick = 0.001; // 100 ticks are needed: 0.1 s
+    const auto noise = two_columns({10, 20, 30}, {0.002, 0.001, 0}, {0, 0.003, 0.001});
+    const Crossover x = crossover(noise, 0, 1, tick);
+    EXPECT_EQ(x.kind, Crossover::too_fast);
+    EXPECT_EQ(crossover_line("a", "b", x), "# crossover: none in sizes 10..30 (too fast to "
+                                           "compare: no row's times are above the clock's "
+                                           "resolution)");
+    // A noisy row between two measured ones does not make a crossover.
+    const auto mixed = two_columns({10, 20, 30}, {0.5, 0.001, 0.6}, {0.2, 0.009, 0.3});
+    EXPECT_EQ(crossover(mixed, 0, 1, tick).kind, Crossover::slow_throughout);
+    EXPECT_EQ(crossover(mixed, 0, 1).kind, Crossover::at);
+}
+
+TEST(SweepFit, OpakOfZeroComparesNothingAndANegativeOneIsRefused) {
+    const ProcessResult zero =
+        run_process(POLYGCD_SWEEP_BIN, {"--compare", "--fit", "7", "0", "0", "1", "0"}, "");
+    ASSERT_EQ(zero.exit_status, 0) << zero.err;
+    EXPECT_NE(zero.out.find("# crossover: none in sizes 0..0 (too fast to compare"),
+              std::string::npos)
+        << zero.out;
+    const ProcessResult negative =
+        run_process(POLYGCD_SWEEP_BIN, {"--compare", "--fit", "7", "1", "10", "1", "-1"}, "");
+    EXPECT_EQ(negative.exit_status, 2);
+    EXPECT_EQ(negative.err, "polygcd-sweep: OPAK must not be negative: -1\n");
 }
 
 // The "# " lines of an output, and the rest.
