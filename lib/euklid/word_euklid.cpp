@@ -38,10 +38,9 @@ void run_range(const RowJob &j, std::size_t begin, std::size_t end, InverseSteps
 
 void run_part(const void *job, unsigned part, unsigned parts) {
     const RowJob &j = *static_cast<const RowJob *>(job);
-    const std::size_t share = (j.n + parts - 1) / parts, chunk = (share + 7) / 8 * 8;
-    const std::size_t begin = std::min(j.n, chunk * part), end = std::min(j.n, begin + chunk);
-    if (begin != end)
-        run_range(j, begin, end, part == 0 ? j.inverse : nullptr);
+    const PartRange range = part_of(j.n, part, parts, 8);
+    if (range.begin != range.end)
+        run_range(j, range.begin, range.end, part == 0 ? j.inverse : nullptr);
 }
 
 // One part runs the whole range itself: no division into shares to wait on.

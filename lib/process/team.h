@@ -4,6 +4,7 @@
 // spin briefly, then sleep, so that a wait costs little processor time.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -94,6 +95,19 @@ class Team {
     const void *job_ = nullptr;
     unsigned parts_ = 1;
 };
+
+// Part part of parts of a job of n items, as Team::run hands parts out:
+// contiguous, each but the last a multiple of align items (so that a vector
+// kernel's parts run whole vectors), together every item once; a part may
+// be empty where n is small.
+struct PartRange {
+    std::size_t begin, end;
+};
+inline PartRange part_of(std::size_t n, unsigned part, unsigned parts, std::size_t align) {
+    const std::size_t share = (n + parts - 1) / parts, chunk = (share + align - 1) / align * align;
+    const std::size_t begin = std::min(n, chunk * part);
+    return {begin, std::min(n, begin + chunk)};
+}
 
 // The processors this process may run on (sched_getaffinity: taskset and
 // container limits count), at least 1.

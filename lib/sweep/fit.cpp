@@ -85,8 +85,8 @@ Crossover crossover(const std::vector<SweepRow> &rows, std::size_t fast, std::si
         const double least = resolutions_needed * resolution;
         const bool measured = row.seconds[fast] >= least && row.seconds[slow] >= least;
         // On a logarithmic scale a size or time of 0 has no place.
-        return measured && (!log_scale || (row.size > 0 && row.seconds[fast] > 0 &&
-                                           row.seconds[slow] > 0));
+        return measured &&
+               (!log_scale || (row.size > 0 && row.seconds[fast] > 0 && row.seconds[slow] > 0));
     };
     // lead > 0: fast is faster on that row; on a log scale, by its ratio.
     const auto lead = [&](const SweepRow &row) {
@@ -111,9 +111,8 @@ Crossover crossover(const std::vector<SweepRow> &rows, std::size_t fast, std::si
             x.kind = Crossover::at;
             x.below = low.size;
             x.above = high.size;
-            const double at =
-                scaled(low.size) + (scaled(high.size) - scaled(low.size)) * (-before) /
-                                       (after - before);
+            const double at = scaled(low.size) +
+                              (scaled(high.size) - scaled(low.size)) * (-before) / (after - before);
             x.size = log_scale ? std::exp(at) : at;
             return x;
         }

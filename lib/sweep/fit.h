@@ -43,7 +43,15 @@ std::string fit_line(const std::string &name, const Fit &fit);
 // the size interpolated linearly between them. Otherwise one is faster on
 // every row, or fast is faster at the small sizes only (none).
 struct Crossover {
-    enum Kind { at, fast_throughout, slow_throughout, equal, none, too_fast, no_rows } kind = no_rows;
+    enum Kind {
+        at,
+        fast_throughout,
+        slow_throughout,
+        equal,
+        none,
+        too_fast,
+        no_rows
+    } kind = no_rows;
     double size = 0;           // with at
     long below = 0, above = 0; // the sizes of the rows that bracket it
     long first_size = 0, last_size = 0;

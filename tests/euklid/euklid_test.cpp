@@ -352,7 +352,8 @@ TEST(EuklidDeathTest, WithoutAModulusTheExtendedEuklidRaisesTheLibrarysError) {
                     ZZ_pX a, b, d, s, t;
                     xeuklid(d, s, t, a, b);
                 }).join(),
-                testing::KilledBySignal(SIGABRT), "ZZ_p constructor called while modulus undefined");
+                testing::KilledBySignal(SIGABRT),
+                "ZZ_p constructor called while modulus undefined");
 }
 
 } // namespace

@@ -75,6 +75,34 @@ std::vector<std::int64_t> script;
 std::size_t script_at = 0;
 std::int64_t scripted_clock() { return script_at < script.size() ? script[script_at++] : 0; }
 
+// The parts of a job cover it, each item once, in order, every part but
+// the last a multiple of the alignment long, and part 0 (the calling
+// thread's, with the inverse's steps) first.
+TEST(Team, PartsCoverTheJobInAlignedPieces) {
+    for (std::size_t n = 0; n <= 200; ++n)
+        for (unsigned parts = 1; parts <= 9; ++parts) {
+            SCOPED_TRACE(std::to_string(n) + " items in " + std::to_string(parts) + " parts");
+            std::size_t next = 0;
+            for (unsigned part = 0; part < parts; ++part) {
+                const PartRange r = part_of(n, part, parts, 8);
+                ASSERT_LE(r.begin, r.end);
+                if (r.begin == r.end)
+                    continue;
+                EXPECT_EQ(r.begin, next);
+                EXPECT_EQ(r.begin % 8, 0u);
+                if (r.end != n) {
+                    EXPECT_EQ((r.end - r.begin) % 8, 0u);
+                }
+                next = r.end;
+            }
+            EXPECT_EQ(next, n);
+            if (n > 0) {
+                EXPECT_EQ(part_of(n, 0, parts, 8).begin, 0u);
+                EXPECT_GT(part_of(n, 0, parts, 8).end, 0u);
+            }
+        }
+}
+
 // Parts that come late (the others' wait longer than the owner's own part)
 // make the team work alone for a while, longer each time, and a job on time
 // starts that count again: the decision hangs on the clock it is given, not
@@ -107,6 +135,14 @@ TEST(Team, WorksAloneAWhileWhenThePartsComeLate) {
     EXPECT_EQ(job(10, 5), 2u); // on time: the count starts again
     EXPECT_EQ(job(10, 25), 2u);
     EXPECT_EQ(alone_jobs(), Team::first_alone);
+    // Late again and again: 256 jobs alone, doubling to the cap of 65536
+    // (2^16, at the ninth late job in a row), and no further.
+    EXPECT_EQ(job(10, 5), 2u);
+    const int expected[] = {256, 512, 1024, 2048, 4096, 8192, 16384, 32768, 65536, 65536, 65536};
+    for (int alone : expected) {
+        EXPECT_EQ(job(10, 25), 2u);
+        EXPECT_EQ(alone_jobs(), alone);
+    }
 }
 
 // The child of KeepsTheWorkersItCouldStart: exits 0 when every job of the

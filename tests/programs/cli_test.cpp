@@ -498,9 +498,9 @@ TEST(CliThreads, AMemoryLimitForTwoAtOnceRunsThemInTurn) {
     const std::string input =
         "2147483647 " + text(random_ZZ_pX(60000)) + " " + text(random_ZZ_pX(60000)) + "\n";
     const auto limited = [&](const char *threads) {
-        return run_process("/bin/sh", {"-c", "ulimit -v 32000 && exec \"$0\" --threads $1",
-                                       POLYGCD_BIN, threads},
-                           input);
+        return run_process(
+            "/bin/sh", {"-c", "ulimit -v 32000 && exec \"$0\" --threads $1", POLYGCD_BIN, threads},
+            input);
     };
     const ProcessResult one = limited("1");
     ASSERT_EQ(one.exit_status, 0) << one.err;

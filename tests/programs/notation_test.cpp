@@ -86,7 +86,8 @@ TEST(CliNotation, ShowsTheStepsInItsOwnNotation) {
     const ProcessResult one = run_process(POLYGCD_BIN, {"-x", "--steps"}, "7\nx^2 + x\nx + 1\n");
     EXPECT_EQ(one.out, "x + 1\nx + 1\n# x^2 + x = x * (x + 1) + 0\n"
                        "# euklid's result = 1 * the monic GCD\n");
-    const ProcessResult constant = run_process(POLYGCD_BIN, {"-x", "--steps"}, "7\n3x + 3\nx + 1\n");
+    const ProcessResult constant =
+        run_process(POLYGCD_BIN, {"-x", "--steps"}, "7\n3x + 3\nx + 1\n");
     EXPECT_EQ(constant.out, "x + 1\nx + 1\n# 3*x + 3 = 3 * (x + 1) + 0\n"
                             "# euklid's result = 1 * the monic GCD\n");
 }

@@ -109,6 +109,16 @@ template <int L> void load(__m256d *x, const u64 *rows, std::size_t stride) {
 // columns are used as they are, with no low part split off.
 constexpr int max_whole_column_limbs = 7;
 
+// The bound above, for a column of L limbs; the count is the largest it
+// holds for (at 8 limbs the sum may reach 36 2^46 > 2^51).
+constexpr double power_of_two(int k) { return k == 0 ? 1.0 : 2.0 * power_of_two(k - 1); }
+constexpr bool column_fits_whole(int limbs) {
+    return 4.5 * limbs * power_of_two(46) + power_of_two(8) < power_of_two(51);
+}
+static_assert(column_fits_whole(max_whole_column_limbs) &&
+                  !column_fits_whole(max_whole_column_limbs + 1),
+              "whole columns up to the most limbs whose sums stay below 2^51");
+
 // Four coefficients of the rows at a step: their limbs of b1 and b0 as
 // doubles, the multiple of p that Montgomery's reduction adds, limb by limb,
 // and c = (q1 b1 + q0 b0 + that multiple p) / 2^(46 L), its limbs signed:
@@ -328,10 +338,9 @@ inline void finish(const Multipliers<L> &m, Group<L> &g, std::size_t r_stride) {
         }
     }
     for (int j = 0; j < L; ++j) {
-        const __m256d plus_p =
-            plus_2p ? _mm256_blendv_pd(_mm256_castsi256_pd(d1[j]), _mm256_castsi256_pd(d2[j]),
-                                       below_after_p)
-                    : _mm256_castsi256_pd(d1[j]);
+        const __m256d plus_p = plus_2p ? _mm256_blendv_pd(_mm256_castsi256_pd(d1[j]),
+                                                          _mm256_castsi256_pd(d2[j]), below_after_p)
+                                       : _mm256_castsi256_pd(d1[j]);
         const __m256d x = _mm256_blendv_pd(_mm256_castsi256_pd(d0[j]), plus_p, below);
         _mm256_storeu_si256(
             reinterpret_cast<__m256i *>(g.r + static_cast<std::size_t>(j) * r_stride),

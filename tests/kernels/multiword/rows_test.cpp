@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 using namespace NTL;
@@ -58,6 +59,67 @@ TEST(MultiwordKernel, ARowOfZerosLessTwoProducts) {
             ZZ_pX got;
             conv(got, r_rows, m);
             EXPECT_EQ(got, expected) << k->name << ", p of " << bits << " bits";
+        }
+    }
+}
+
+// The ADX rows' last carry: where the carry flag's chain ends on a limb of
+// the running sum that is 2^64 - 1, its carry goes one limb higher. Random
+// residues almost never meet that; these do, in one of a pass's ends (found
+// by a model of the two carry chains over limbs of 0, 1, 2^63 and 2^64 - 1
+// and random ones). Against the portable rows, on the same limbs.
+TEST(MultiwordKernel, TheAdxRowsCarryPastALimbOfOnes) {
+    const struct {
+        int limbs;
+        const char *p, *b1, *b0, *q1, *q0;
+    } cases[] = {
+        {2, "170141183460469231731687303715884105727", "61878283294972122018144913225861300223",
+         "170141183460469231722463931679029329921", "170141183460469231731687303715884105726",
+         "170141183460469231704017187605319778304"},
+        {3, "3138550867693340381917894711603833208041954350195162480641",
+         "340282366920938463426481119284349108225",
+         "2743286724318599403915757264591079176320326336843970772990",
+         "3138550867693340381917894711603833208032730978158307704830",
+         "3138550867693340381577612344682894744633919974984522924029"},
+        {4, "57896044618658097711785492504343953926464851149359812787997104700240680714239",
+         "57896044618658097708837555505428232557227512414465640553306568837185291601556",
+         "17140798001212007992957154445848932991011900422031491822207362181060465000446",
+         "12018144443956589890347511113404725081094107255477081473022",
+         "57896044618658097705508390768957273162969344093073084835358123863208414412802"},
+    };
+    const MultiwordKernel *adx = nullptr;
+    for (const MultiwordKernel *k : runnable_multiword_kernels())
+        if (std::string(k->name) == "adx")
+            adx = k;
+    if (adx == nullptr)
+        GTEST_SKIP() << "this processor has no ADX";
+    for (const auto &c : cases) {
+        const auto n = static_cast<std::size_t>(c.limbs);
+        const auto limbs_of = [&](const char *decimal) {
+            std::vector<std::uint64_t> x(n);
+            ZZ v = conv<ZZ>(decimal);
+            for (std::size_t i = 0; i < n; ++i) {
+                x[i] = conv<unsigned long>(v % power2_ZZ(64));
+                v >>= 64;
+            }
+            return x;
+        };
+        const std::vector<std::uint64_t> p = limbs_of(c.p), b1 = limbs_of(c.b1),
+                                         b0 = limbs_of(c.b0), q1 = limbs_of(c.q1),
+                                         q0 = limbs_of(c.q0);
+        // -p^-1 mod 2^64, by Newton's steps from p itself (p p = 1 mod 8).
+        std::uint64_t inverse = p[0];
+        for (int i = 0; i < 5; ++i)
+            inverse *= 2 - p[0] * inverse;
+        const std::uint64_t neg_inv = 0 - inverse;
+        for (const std::uint64_t fill : {std::uint64_t{0}, std::uint64_t{1}}) {
+            std::vector<std::uint64_t> r(n, 0), portable(n, 0);
+            r[0] = portable[0] = fill;
+            adx->submul2[c.limbs](r.data(), 0, b1.data(), b0.data(), 0, 1, q1.data(), q0.data(),
+                                  p.data(), neg_inv);
+            scalar_multiword_kernel.submul2[c.limbs](portable.data(), 0, b1.data(), b0.data(), 0, 1,
+                                                     q1.data(), q0.data(), p.data(), neg_inv);
+            EXPECT_EQ(r, portable) << c.limbs << " limbs";
         }
     }
 }

@@ -11,6 +11,7 @@
 #include <NTL/ZZ_pX.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -180,6 +181,67 @@ TEST(Kernels, RowsInTheirOwnFormAtTheExtremes) {
 #if defined(POLYGCD_X86_KERNELS)
     EXPECT_GT(checked, 0); // the AVX2 model keeps its rows as balanced doubles
 #endif
+}
+
+// Rows whose updates leave exactly 0 in every residue, r = q1 b1 + q0 b0:
+// the last correction of a row (a negative difference made nonnegative by
+// adding p) must leave a zero alone, at every kernel and boundary modulus.
+TEST(Kernels, RowsThatCancelLeaveZeros) {
+    SetSeed(to_ZZ(19));
+    for (const Kernel *k : testable_kernels())
+        for (const std::uint64_t p : boundary_primes()) {
+            if (64 - __builtin_clzll(p) > k->max_modulus_bits)
+                continue;
+            SCOPED_TRACE(std::string(k->name) + ", p = " + std::to_string(p));
+            ZZ_p::init(conv<ZZ>(static_cast<unsigned long>(p)));
+            const std::size_t n = 37;
+            const WordPoly b1 = to_WordPoly(random_ZZ_pX(n)), b0 = to_WordPoly(random_ZZ_pX(n));
+            const std::uint64_t q1 = 1 + RandomBnd(static_cast<long>(
+                                             std::min<std::uint64_t>(p - 1, 1UL << 62))),
+                                q0 = p - 1;
+            if (b1.size() != n || b0.size() != n)
+                continue;
+            WordPoly two(n), one(n);
+            for (std::size_t i = 0; i < n; ++i) {
+                one[i] = mul_mod(q1, b1[i], p);
+                two[i] = (one[i] + mul_mod(q0, b0[i], p)) % p;
+            }
+            k->submul2(two.data(), b1.data(), b0.data(), n, q1, shoup(q1, p), q0, shoup(q0, p), p,
+                       nullptr);
+            k->submul(one.data(), b1.data(), n, q1, shoup(q1, p), p);
+            EXPECT_EQ(two, WordPoly(n, 0));
+            EXPECT_EQ(one, WordPoly(n, 0));
+        }
+}
+
+// The balanced form itself, which the AVX2 rows' multipliers are made in:
+// each residue, at the edges of the range and of the form's moduli (2^52 - 47
+// the largest prime it serves), as the double of least magnitude, at most
+// (p + 1) / 2 = 2^51 - 23 there, and back to the same residue.
+TEST(RowForm, BalancedDoublesAreOfLeastMagnitudeAndReadBack) {
+    for (const std::uint64_t p : {std::uint64_t{3}, std::uint64_t{4}, std::uint64_t{2147483647},
+                                  (std::uint64_t{1} << 50) - 27, (std::uint64_t{1} << 52) - 47,
+                                  (std::uint64_t{1} << 52) - 2}) {
+        const std::uint64_t half = p / 2;
+        for (const std::uint64_t v :
+             {std::uint64_t{0}, std::uint64_t{1}, half - 1, half, half + 1, p - 2, p - 1}) {
+            SCOPED_TRACE("p = " + std::to_string(p) + ", v = " + std::to_string(v));
+            const double x = balanced_double(v, p);
+            const double expected = v > half ? -static_cast<double>(p - v) : static_cast<double>(v);
+            EXPECT_EQ(x, expected);
+            EXPECT_LE(std::fabs(x), static_cast<double>((p + 1) / 2));
+            EXPECT_EQ(
+                from_form(RowForm::balanced_doubles, to_form(RowForm::balanced_doubles, v, p), p),
+                v);
+            EXPECT_EQ(from_form(RowForm::words, v, p), v);
+        }
+    }
+    // At 2^52 - 47 the multipliers stay within 2^51.
+    const std::uint64_t p = (std::uint64_t{1} << 52) - 47;
+    EXPECT_EQ(balanced_double(p / 2 + 1, p), -static_cast<double>(p / 2));
+    EXPECT_LE(std::fabs(balanced_double(p / 2, p)), std::ldexp(1.0, 51));
+    // A negative zero in a row reads as the residue 0.
+    EXPECT_EQ(from_form(RowForm::balanced_doubles, bits_of(-0.0), p), 0u);
 }
 
 } // namespace
