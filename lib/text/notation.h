@@ -34,20 +34,29 @@ constexpr long max_polynomial_bits = 1L << 30;
 
 // Reads an integer expression of one line: integers joined by ^, * and the
 // binary + and -, with an optional sign first and white space anywhere
-// between tokens, as in 2^256 - 2^224 + 2^192 + 2^96 - 1. ^ binds tightest
-// (right to left), then *, then + and -. Decimal integers of any length are
-// converted by GMP and powers by repeated squaring, so the time is near
-// linear in the size of the result. line is the line's number, for errors.
+// between tokens, as in 2^256 - 2^224 + 2^192 + 2^96 - 1; ** is ^, and the
+// minus sign U+2212 is -. ^ binds tightest (right to left), then *, then +
+// and -. Every integer, power, product and sum has at most max_integer_bits
+// bits, checked exactly before it is built (or, within a hair of the cap,
+// after); long products and sums are evaluated in a balanced order, and the
+// products and powers of one expression may build at most 2^28 bits in all,
+// so that the time stays near linear in the text and its results. line is
+// the line's number, for errors.
 bool read_integer_expression(NTL::ZZ &value, const std::string &text, long line,
                              NotationError &error);
 
-// Reads a polynomial of one line under the library's current modulus: a sum
-// of terms, each an optional sign, an optional integer coefficient (an
-// optional * after it) and an optional power of the variable: 3*x^2, 3x^2,
-// -x, x, 7, in any order, like terms added; 0 is the zero polynomial.
-// Coefficients of any length are reduced modulo p. variable is the letter
-// of the variable: 0 on entry when it is not yet known, and then the letter
-// the text uses; a text with another letter is an error.
+// Reads a polynomial of one line under the library's current modulus: a
+// sum of terms, each an optional sign and a product of factors, a factor an
+// integer, the variable or a sum in parentheses, raised by ^ (or **) to an
+// integer power where wanted; factors are joined by * or stand side by side
+// where the next starts with the variable or a parenthesis: 3*x^2, 3x^2,
+// -x, (x + 1)^5 (x - 2), 2x(x + 1); like terms added; 0 is the zero
+// polynomial; U+2212 is -. Coefficients of any length are reduced modulo p.
+// What a power of the variable, a product or a power would build is checked
+// against max_power and max_polynomial_bits before it is built; parentheses
+// nest at most 1000 deep. variable is the letter of the variable: 0 on
+// entry when it is not yet known, and then the letter the text uses; a
+// text with another letter is an error.
 bool read_notation(NTL::ZZ_pX &x, char &variable, const std::string &text, long line,
                    NotationError &error);
 
