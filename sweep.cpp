@@ -6,7 +6,9 @@
 #include "process/cli.h"
 #include "process/failure.h"
 #include "process/progress.h"
+#include "modulus/path.h"
 #include "sweep/computations.h"
+#include "sweep/crossover.h"
 #include "sweep/fit.h"
 #include "sweep/mereni.h"
 #include "sweep/plot.h"
@@ -27,12 +29,15 @@ using namespace polygcd;
 namespace {
 
 constexpr const char *usage =
-    R"(usage: polygcd-sweep [--compare] [--bezout] [--csv] [--fit] [--seed N] [--plot FILE [--log]]
+    R"usage(usage: polygcd-sweep [--compare] [--bezout] [--csv] [--fit] [--seed N] [--plot FILE [--log]]
                      [P MEZ1 MEZ2 KROK OPAK]
+       polygcd-sweep --crossover [--bezout] [--limit N] [--csv] [--seed N] [--plot FILE [--log]]
+                     [P [OPAK]]
 
 Times NTL's GCD of two random polynomials modulo P, for sizes MEZ1, MEZ1+KROK,
 ... up to MEZ2 (coefficients per polynomial), OPAK GCDs per size, and prints
-the table {{size,seconds}, ...} on standard output. Seconds are processor time.
+the table {{size,seconds}, ...} on standard output: seconds of processor
+time, each row's total over its OPAK GCDs (a plot shows them per GCD).
 P is any integer from 2 up, in decimal or as an integer expression of
 integers with ^, *, + and -, such as '2^127 - 1' (one argument).
 
@@ -60,10 +65,22 @@ With no numbers: P 2147483647, sizes 100 to 2000 step 100, 5 repetitions.
                and with --compare the size from which ntl_polygcd is
                faster than euklid (with --bezout, ntl_polygcd_xgcd than
                xeuklid); each run is also timed on its own, so
-               CSV gains NAME_min and NAME_max (fastest and slowest run)
+               CSV gains NAME_run_min and NAME_run_max (fastest and
+               slowest run, seconds per run)
                and a plot draws them as error bars, and the fitted curves
                dashed. An exponent over a short range is a local slope,
                not a complexity class.
+  --crossover  find the size from which ntl_polygcd is faster than euklid
+               (with --bezout, ntl_polygcd_xgcd than xeuklid) without a
+               range: sizes doubled from 64 until the order flips, then
+               bisected; each point timed OPAK times (3 by default) and
+               again twice as often while the two sides' fastest and
+               slowest runs overlap, up to 10 seconds a point. Prints the
+               points {size,ntl_polygcd,euklid} in seconds per GCD, then
+               the line "# crossover: S (euklid faster at A, ntl_polygcd
+               faster at B; P, kernel K)", or "# crossover: none below N
+               (euklid faster throughout; ...)"
+  --limit N    with --crossover: the largest size tried (262144)
   --seed N     seed the random polynomials (otherwise the library's fixed
                default, so a table is reproducible)
   --plot FILE  also draw seconds against size into FILE (.svg or .png),
@@ -73,7 +90,7 @@ With no numbers: P 2147483647, sizes 100 to 2000 step 100, 5 repetitions.
   --version    show the version
 
 While it runs, a status line on standard error, when that is a terminal.
-)";
+)usage";
 
 // Bad arguments end the run with one line and status 2, as command-line
 // tools do; arguments are shown with control characters escaped, so the
@@ -137,6 +154,8 @@ struct Arguments {
     std::string p_label; // P as an expression, for the plot
     bool compare = false, csv = false, log = false, fit = false;
     bool bezout = false; // the extended Euclid's columns
+    bool crossover = false; // --crossover: search instead of a sweep
+    long limit = 1L << 18;  // its largest size
 };
 
 Arguments parse_arguments(int argc, char **argv) {
@@ -152,6 +171,8 @@ Arguments parse_arguments(int argc, char **argv) {
         {"--csv", false, flag(args.csv)},
         {"--log", false, flag(args.log)},
         {"--fit", false, flag(args.fit)},
+        {"--crossover", false, flag(args.crossover)},
+        {"--limit", true, [&](const std::string &value) { args.limit = parse_long("--limit", value); }},
         {"--seed", true,
          [&](const std::string &value) {
              args.seed = parse_long("--seed", value);
@@ -167,7 +188,28 @@ Arguments parse_arguments(int argc, char **argv) {
     command_line = &line;
     const std::vector<std::string> numbers = parse_command_line(line, argc, argv);
 
-    if (!numbers.empty() && numbers.size() != 5)
+    if (args.crossover) {
+        if (numbers.size() > 2)
+            bad_argument("--crossover takes P and OPAK at most; got " +
+                         std::to_string(numbers.size()) + " numbers");
+        if (args.fit)
+            bad_argument("--crossover and --fit do not go together");
+        args.opak = 3;
+        if (!numbers.empty()) {
+            args.p = parse_modulus(numbers[0]);
+            args.p_label = expression_label(numbers[0]);
+        }
+        if (numbers.size() == 2)
+            args.opak = parse_long("OPAK", numbers[1]);
+        if (args.opak < 1)
+            bad_argument("OPAK must be at least 1 with --crossover: " + std::to_string(args.opak));
+        if (args.limit < 64 || args.limit > max_size)
+            bad_argument("--limit must be from 64 to " + std::to_string(max_size) + ": " +
+                         std::to_string(args.limit));
+    } else if (args.limit != (1L << 18)) {
+        bad_argument("--limit needs --crossover");
+    }
+    if (!args.crossover && !numbers.empty() && numbers.size() != 5)
         bad_argument("expected P MEZ1 MEZ2 KROK OPAK, or none of them; got " +
                      std::to_string(numbers.size()) + " numbers");
     if (numbers.size() == 5) {
@@ -196,13 +238,14 @@ Arguments parse_arguments(int argc, char **argv) {
         bad_argument("OPAK must not be negative: " + std::to_string(args.opak));
     if (!args.plot_file.empty() && !plottable(args.plot_file))
         bad_argument("the --plot file must end in .svg or .png: " + args.plot_file);
-    if (!args.plot_file.empty() && args.mez1 > args.mez2)
-        bad_argument("nothing to plot: MEZ1 is above MEZ2");
+    if (!args.crossover && args.mez1 > args.mez2)
+        bad_argument("MEZ1 is above MEZ2: " + std::to_string(args.mez1) + " > " +
+                     std::to_string(args.mez2) + " (no sizes to time)");
     if (args.log && args.plot_file.empty())
         bad_argument("--log needs --plot");
     // Logarithmic axes show positive sizes only; the sizes are MEZ1,
     // MEZ1 + KROK, ..., so with MEZ1 = 0 the next is KROK.
-    if (args.log && args.mez1 == 0 && args.krok > args.mez2)
+    if (!args.crossover && args.log && args.mez1 == 0 && args.krok > args.mez2)
         bad_argument("--log needs a size above 0; the only size is 0");
     return args;
 }
@@ -213,6 +256,61 @@ std::vector<std::string> names_of(const std::vector<Computation> &computations) 
     for (const Computation &c : computations)
         names.push_back(c.name);
     return names;
+}
+
+// --crossover: the search, its points as a table (seconds per GCD), its
+// line, and its plot.
+void search_crossover(const Arguments &args) {
+    std::vector<Computation> all =
+        args.bezout ? bezout_computations(args.p, false) : polygcd_computations(args.p);
+    // The library's as polygcd runs it against euklid's: the last two.
+    const std::vector<Computation> two(all.end() - 2, all.end());
+    CrossoverSearch search;
+    search.limit = args.limit;
+    search.min_runs = args.opak;
+    const MeasurePoint measure = [&](long size, long runs) {
+        const SweepRow row = time_computations(size, size, 1, runs, two, {}, true).front();
+        const double n = static_cast<double>(runs);
+        CrossoverPoint point{size, runs, {}, {}};
+        point.fast = {row.seconds[0] / n, row.fastest[0], row.slowest[0]};
+        point.slow = {row.seconds[1] / n, row.fastest[1], row.slowest[1]};
+        return point;
+    };
+    const CrossoverFound found = find_crossover(search, measure, [](const CrossoverPoint &p) {
+        show_progress("crossover: size " + std::to_string(p.size) + ", " +
+                      std::to_string(p.runs) + " runs each, up to 10 s a point");
+    });
+    clear_progress();
+    std::vector<SweepRow> rows;
+    for (const CrossoverPoint &p : points_by_size(found))
+        rows.push_back({p.size, {p.fast.mean, p.slow.mean}});
+    if (args.csv)
+        write_csv(std::cout, names_of(two), rows);
+    else
+        write_table(std::cout, rows);
+    const ModulusPath path = modulus_path(args.p);
+    const std::string where = (args.p_label.empty() ? decimal(args.p) : args.p_label) +
+                              (path.kernel_name() != nullptr
+                                   ? ", kernel " + std::string(path.kernel_name())
+                                   : ", on the library's big integers");
+    std::cout << crossover_search_line(found, two[0].name, two[1].name, args.limit, where)
+              << '\n';
+    flush_or_fail(std::cout);
+    if (!args.plot_file.empty()) {
+        Crossover marked;
+        if (found.kind == CrossoverFound::at) {
+            marked.kind = Crossover::at;
+            marked.size = found.size;
+        }
+        Figure figure =
+            sweep_figure(args.p, 1, true, args.log, two, rows, {}, marked, args.p_label);
+        figure.title = (args.bezout ? "Where NTL's XGCD overtakes the extended euklid modulo "
+                                    : "Where NTL's GCD overtakes euklid modulo ") +
+                       (args.p_label.empty() ? modulus_text(args.p) : args.p_label);
+        const std::string error = plot(figure, args.plot_file);
+        if (!error.empty())
+            fail(("polygcd-sweep: " + printable_text(error)).c_str());
+    }
 }
 
 } // namespace
@@ -230,6 +328,10 @@ int main(int argc, char **argv) {
         if (args.seeded)
             SetSeed(to_ZZ(args.seed));
 
+        if (args.crossover) {
+            search_crossover(args);
+            return;
+        }
         const std::vector<Computation> computations =
             args.bezout    ? bezout_computations(args.p, args.compare)
             : args.compare ? polygcd_computations(args.p)

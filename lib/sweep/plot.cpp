@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <iomanip>
@@ -45,31 +46,47 @@ std::string quoted(const std::string &s) {
 // The whole script, data included as a datablock. The output is gnuplot's
 // standard output, its default. No "set encoding": without a locale gnuplot
 // would warn on it, and every text here is ASCII.
-// Ticks for a logarithmic size axis from low to high: 1, 2 and 5 times the
-// powers of ten between them, and every digit's where those are fewer than
-// four (gnuplot's own would label only the powers of ten, which over a
-// narrow range is one tick or none).
-std::string log_ticks(long low, long high) {
-    std::string ticks;
-    for (const std::vector<long> &digits :
-         {std::vector<long>{1, 2, 5}, std::vector<long>{1, 2, 3, 4, 5, 6, 7, 8, 9}}) {
+} // namespace
+
+std::string log_ticks(double low, double high) {
+    std::vector<double> ticks;
+    const int first = static_cast<int>(std::floor(std::log10(low))),
+              last = static_cast<int>(std::ceil(std::log10(high)));
+    for (const std::vector<int> &digits :
+         {std::vector<int>{1, 2, 5}, std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}}) {
         ticks.clear();
-        int count = 0;
-        for (long power = 1; power <= high; power *= 10) {
-            for (long d : digits) {
-                const long tick = d * power;
-                if (tick >= low && tick <= high) {
-                    ticks += (count++ == 0 ? "" : ", ") + std::to_string(tick);
-                }
+        for (int k = first; k <= last; ++k)
+            for (int d : digits) {
+                const double tick = d * std::pow(10.0, k);
+                if (tick >= low * (1 - 1e-9) && tick <= high * (1 + 1e-9))
+                    ticks.push_back(tick);
             }
-            if (power > high / 10)
-                break;
-        }
-        if (count >= 4)
+        if (ticks.size() >= 4)
             break;
     }
-    return ticks;
+    if (ticks.size() < 3) {
+        // Too narrow for those: round numbers at an even step, four or more.
+        const double want = (high - low) / 4, unit = std::pow(10.0, std::floor(std::log10(want)));
+        double step = 10 * unit;
+        for (double m : {1.0, 2.0, 5.0})
+            if (m * unit >= want) {
+                step = m * unit;
+                break;
+            }
+        ticks.clear();
+        for (double t = std::ceil(low / step) * step; t <= high * (1 + 1e-12); t += step)
+            ticks.push_back(t);
+    }
+    std::string text;
+    char number[32];
+    for (double t : ticks) {
+        std::snprintf(number, sizeof number, "%.10g", t);
+        text += (text.empty() ? "" : ", ") + std::string(number);
+    }
+    return text;
 }
+
+namespace {
 
 std::string script(const Figure &figure, bool svg) {
     std::ostringstream s;
@@ -102,13 +119,14 @@ std::string script(const Figure &figure, bool svg) {
     if (figure.log) {
         s << "set logscale xy\n";
         s << "set xrange [" << std::max(*min_size, 1L) / 1.25 << ":" << *max_size * 1.25 << "]\n";
-        s << "set xtics ("
-          << log_ticks(std::lround(std::max(*min_size, 1L) / 1.25), std::lround(*max_size * 1.25))
-          << ")\n";
-        if (min_positive == 0)
-            s << "set yrange [1e-7:1e-5]\n";
-        else
-            s << "set yrange [" << min_positive / 1.5 << ":" << max_seconds * 1.5 << "]\n";
+        const double low_size = static_cast<double>(std::max(*min_size, 1L)) / 1.25,
+                     high_size = static_cast<double>(*max_size) * 1.25;
+        s << "set xtics (" << log_ticks(low_size, high_size) << ")\n";
+        const double low_time = min_positive == 0 ? 1e-7 : min_positive / 1.5,
+                     high_time = min_positive == 0 ? 1e-5 : max_seconds * 1.5;
+        s << "set yrange [" << low_time << ":" << high_time << "]\n";
+        s << "set ytics (" << log_ticks(low_time, high_time) << ")\n"
+          << "set format y '%g'\n";
     } else {
         if (*min_size == *max_size)
             s << "set xrange [" << *min_size - 1 << ":" << *max_size + 1 << "]\n";
@@ -122,7 +140,7 @@ std::string script(const Figure &figure, bool svg) {
         s << "set arrow from first " << figure.crossover << ", graph 0 to first "
           << figure.crossover << ", graph 1 nohead dashtype 3 linecolor 'gray30'\n"
           << "set label " << quoted("crossover " + std::to_string(std::lround(figure.crossover)))
-          << " at first " << figure.crossover << ", graph 0.95 offset 0.5, 0\n";
+          << " at first " << figure.crossover << ", graph 0.95 right offset -0.5, 0\n";
 
     // A point that logarithmic axes cannot show is NaN, which gnuplot skips.
     // Each curve takes a column, and two more for its error bars.

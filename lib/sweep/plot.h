@@ -41,6 +41,14 @@ struct Figure {
 // program decides how a failed plot ends and words its message.
 std::string plot(const Figure &figure, const std::string &file);
 
+// The ticks of a logarithmic axis from low to high (0 < low < high), as
+// gnuplot's "set xtics (...)" takes them: 1, 2 and 5 times the powers of
+// ten between them, every digit's where those are fewer than four, and
+// round numbers at an even step where even those are fewer than three, so
+// that any range has three labels at least (gnuplot's own would label only
+// the powers of ten, one or none over a narrow range).
+std::string log_ticks(double low, double high);
+
 // Whether plot() can draw into a file of this name.
 bool plottable(const std::string &file);
 

@@ -131,24 +131,24 @@ Figure sweep_figure(const ZZ &p, long opak, bool compare, bool log,
         figure.title = compare
                            ? "polygcd's GCDs modulo " + modulus + ", " + runs + " of each per size"
                            : "NTL GCD modulo " + modulus + ", " + runs + " per size";
-    figure.ylabel = opak == 1 ? "seconds" : "seconds for " + runs;
+    figure.ylabel = extended ? "seconds per extended GCD" : "seconds per GCD";
     figure.log = log;
     const bool fitted = !fits.empty();
-    // The plot shows each row's total over its runs; fits and spreads of
-    // single runs are scaled to it.
-    const double runs_per_row = static_cast<double>(opak);
+    // The plot shows seconds per GCD, each row's total over its runs, as the
+    // fits and the spreads of single runs are.
+    const double runs_per_row = opak > 0 ? static_cast<double>(opak) : 1;
     for (std::size_t k = 0; k < computations.size(); ++k) {
         Curve curve{legend(computations[k].name, p), {}};
         for (const SweepRow &row : rows) {
-            curve.seconds.push_back(row.seconds[k]);
+            curve.seconds.push_back(row.seconds[k] / runs_per_row);
             if (fitted && opak > 1) {
-                curve.low.push_back(runs_per_row * row.fastest[k]);
-                curve.high.push_back(runs_per_row * row.slowest[k]);
+                curve.low.push_back(row.fastest[k]);
+                curve.high.push_back(row.slowest[k]);
             }
         }
         if (fitted && fits[k].ok) {
             curve.fitted = true;
-            curve.fit_c = runs_per_row * fits[k].c;
+            curve.fit_c = fits[k].c;
             curve.fit_k = fits[k].k;
         }
         figure.curves.push_back(curve);

@@ -7,6 +7,8 @@
 #include <NTL/ZZ_pX.h>
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
 #include <chrono>
 #include <sstream>
 #include <thread>
@@ -73,20 +75,40 @@ TerminalRun run_on_terminal(const std::string &path, const std::vector<std::stri
         execve(path.c_str(), argv.data(), envp.data());
         _exit(127);
     }
+    // The terminal's other end stays open here too: where the program's
+    // closing made it hang up, what the program wrote last could still be
+    // on its way through the terminal's buffers, and a read then lost it.
+    // Once the program has ended, what is left is read until a quiet spell.
+    const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
     TerminalRun r;
     char buffer[4096];
-    for (;;) {
-        const ssize_t n = read(master, buffer, sizeof buffer);
-        if (n > 0) {
-            r.terminal.append(buffer, static_cast<std::size_t>(n));
-            if (setup.watch)
-                setup.watch(r.terminal, pid);
-        } else if (n == 0 || errno != EINTR) {
-            break; // EIO: the program and its terminal are gone
-        }
-    }
     int status = 0;
-    waitpid(pid, &status, 0);
+    bool ended = false;
+    for (;;) {
+        pollfd ready{master, POLLIN, 0};
+        const int polled = poll(&ready, 1, ended ? 200 : 50);
+        if (polled > 0) {
+            const ssize_t n = read(master, buffer, sizeof buffer);
+            if (n > 0) {
+                r.terminal.append(buffer, static_cast<std::size_t>(n));
+                if (setup.watch)
+                    setup.watch(r.terminal, pid);
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            break; // EIO: the terminal is gone
+        }
+        if (polled < 0 && errno == EINTR)
+            continue;
+        if (ended)
+            break;
+        ended = waitpid(pid, &status, WNOHANG) == pid;
+    }
+    if (!ended)
+        waitpid(pid, &status, 0);
+    if (slave >= 0)
+        close(slave);
     close(master);
     close(in);
     close(out);

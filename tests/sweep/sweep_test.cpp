@@ -6,6 +6,7 @@
 #include "support/run_process.h"
 #include "sweep/computations.h"
 #include "sweep/mereni.h"
+#include "sweep/plot.h"
 #include "sweep/report.h"
 
 #include <NTL/ZZ_p.h>
@@ -293,7 +294,18 @@ INSTANTIATE_TEST_SUITE_P(
                     BadArgs{{"--plot", "out.pdf"},
                             "the --plot file must end in .svg or .png: out.pdf"},
                     BadArgs{{"--plot", "out.svg", "7", "5", "1", "1", "1"},
-                            "nothing to plot: MEZ1 is above MEZ2"},
+                            "MEZ1 is above MEZ2: 5 > 1 (no sizes to time)"},
+                    BadArgs{{"7", "10", "5", "1", "1"},
+                            "MEZ1 is above MEZ2: 10 > 5 (no sizes to time)"},
+                    BadArgs{{"7", "0", "10", "1", "-1"}, "OPAK must not be negative: -1"},
+                    BadArgs{{"--crossover", "7", "1", "2"},
+                            "--crossover takes P and OPAK at most; got 3 numbers"},
+                    BadArgs{{"--crossover", "7", "0"},
+                            "OPAK must be at least 1 with --crossover: 0"},
+                    BadArgs{{"--crossover", "--fit"}, "--crossover and --fit do not go together"},
+                    BadArgs{{"--crossover", "--limit", "10"},
+                            "--limit must be from 64 to 144115188075855871: 10"},
+                    BadArgs{{"--limit", "100"}, "--limit needs --crossover"},
                     // Sizes the library cannot allocate a polynomial of.
                     BadArgs{{"7", "9223372036854775806", "9223372036854775807", "1", "1"},
                             "MEZ1 is too large: 9223372036854775806 (at most 144115188075855871)"},
@@ -307,6 +319,47 @@ INSTANTIATE_TEST_SUITE_P(
                             "--log needs a size above 0; the only size is 0"},
                     // Every message stays one line.
                     BadArgs{{"7\n8", "1", "2", "1", "1"}, "P is not an integer: '7\\n8'"}));
+
+// The curves are seconds per GCD: each row's total over its runs, as the
+// spreads of single runs and the fitted curves are.
+TEST(SweepFigure, TheCurvesAreSecondsPerGcd) {
+    SweepRow row{1000, {0.3, 0.6}};
+    row.fastest = {0.09, 0.19};
+    row.slowest = {0.11, 0.21};
+    Fit fit;
+    fit.ok = true;
+    fit.c = 1e-7;
+    fit.k = 2;
+    const std::vector<Computation> two = {{"ntl_polygcd", {}, {}}, {"euklid", {}, {}}};
+    const Figure f =
+        sweep_figure(to_ZZ(7), 3, true, false, two, {row}, {fit, fit}, {}, std::string());
+    ASSERT_EQ(f.curves.size(), 2u);
+    EXPECT_DOUBLE_EQ(f.curves[0].seconds[0], 0.1);
+    EXPECT_DOUBLE_EQ(f.curves[1].seconds[0], 0.2);
+    EXPECT_DOUBLE_EQ(f.curves[1].low[0], 0.19);
+    EXPECT_DOUBLE_EQ(f.curves[1].high[0], 0.21);
+    EXPECT_DOUBLE_EQ(f.curves[0].fit_c, 1e-7);
+}
+
+// Every logarithmic axis has three labelled ticks or more, however narrow.
+TEST(SweepPlot, LogAxesHaveThreeTicksAtEveryRange) {
+    const std::pair<double, double> ranges[] = {
+        {24000, 87500}, {32000, 35000}, {1, 1e6},   {5, 6},        {40000, 40100},
+        {1e-5, 1.2e-5}, {3e-7, 2e-3},   {0.5, 0.7}, {1e-7, 1e-5}, {99, 101}};
+    for (const auto &[low, high] : ranges) {
+        const std::string ticks = log_ticks(low, high);
+        std::istringstream list(ticks);
+        int count = 0;
+        for (std::string t; std::getline(list, t, ',');) {
+            const double v = std::stod(t);
+            EXPECT_GE(v, low * (1 - 1e-9)) << ticks;
+            EXPECT_LE(v, high * (1 + 1e-9)) << ticks;
+            ++count;
+        }
+        EXPECT_GE(count, 3) << low << ".." << high << ": " << ticks;
+        EXPECT_LE(count, 40) << low << ".." << high << ": " << ticks;
+    }
+}
 
 // A plot's title names its modulus short enough to fit the picture, at
 // every P: in decimal while short, by the power of two it is near, or by
@@ -328,7 +381,7 @@ TEST(SweepFigure, TheTitleFitsAtEveryModulus) {
             const Figure f = sweep_figure(p, 1000000, compare, false, {}, {}, {}, {});
             EXPECT_LE(f.title.size(), 80u) << f.title;
             EXPECT_NE(f.title.find(" modulo " + text + ", "), std::string::npos) << f.title;
-            EXPECT_EQ(f.ylabel, "seconds for 1000000 runs"); // the totals the curves show
+            EXPECT_EQ(f.ylabel, "seconds per GCD"); // the rows' totals over their runs
         }
     }
     // P written as an expression names itself.
