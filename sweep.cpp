@@ -3,10 +3,10 @@
 // table that mereni writes; optionally plots it. With --compare it times all
 // three computations that polygcd compares.
 #include "kernels/word/kernel.h"
+#include "modulus/path.h"
 #include "process/cli.h"
 #include "process/failure.h"
 #include "process/progress.h"
-#include "modulus/path.h"
 #include "sweep/computations.h"
 #include "sweep/crossover.h"
 #include "sweep/fit.h"
@@ -153,7 +153,7 @@ struct Arguments {
     std::string plot_file;
     std::string p_label; // P as an expression, for the plot
     bool compare = false, csv = false, log = false, fit = false;
-    bool bezout = false; // the extended Euclid's columns
+    bool bezout = false;    // the extended Euclid's columns
     bool crossover = false; // --crossover: search instead of a sweep
     long limit = 1L << 18;  // its largest size
 };
@@ -172,7 +172,8 @@ Arguments parse_arguments(int argc, char **argv) {
         {"--log", false, flag(args.log)},
         {"--fit", false, flag(args.fit)},
         {"--crossover", false, flag(args.crossover)},
-        {"--limit", true, [&](const std::string &value) { args.limit = parse_long("--limit", value); }},
+        {"--limit", true,
+         [&](const std::string &value) { args.limit = parse_long("--limit", value); }},
         {"--seed", true,
          [&](const std::string &value) {
              args.seed = parse_long("--seed", value);
@@ -277,8 +278,8 @@ void search_crossover(const Arguments &args) {
         return point;
     };
     const CrossoverFound found = find_crossover(search, measure, [](const CrossoverPoint &p) {
-        show_progress("crossover: size " + std::to_string(p.size) + ", " +
-                      std::to_string(p.runs) + " runs each, up to 10 s a point");
+        show_progress("crossover: size " + std::to_string(p.size) + ", " + std::to_string(p.runs) +
+                      " runs each, up to 10 s a point");
     });
     clear_progress();
     std::vector<SweepRow> rows;
@@ -289,12 +290,11 @@ void search_crossover(const Arguments &args) {
     else
         write_table(std::cout, rows);
     const ModulusPath path = modulus_path(args.p);
-    const std::string where = (args.p_label.empty() ? decimal(args.p) : args.p_label) +
-                              (path.kernel_name() != nullptr
-                                   ? ", kernel " + std::string(path.kernel_name())
-                                   : ", on the library's big integers");
-    std::cout << crossover_search_line(found, two[0].name, two[1].name, args.limit, where)
-              << '\n';
+    const std::string where =
+        (args.p_label.empty() ? decimal(args.p) : args.p_label) +
+        (path.kernel_name() != nullptr ? ", kernel " + std::string(path.kernel_name())
+                                       : ", on the library's big integers");
+    std::cout << crossover_search_line(found, two[0].name, two[1].name, args.limit, where) << '\n';
     flush_or_fail(std::cout);
     if (!args.plot_file.empty()) {
         Crossover marked;

@@ -23,6 +23,8 @@
 #include <NTL/ZZ_pX.h>
 #include <NTL/lzz_pX.h>
 
+#include <vector>
+
 #if defined(__GNUC__)
 #define POLYGCD_API __attribute__((visibility("default")))
 #else
@@ -112,9 +114,57 @@ POLYGCD_API bool try_xeuklid(NTL::zz_pX &d, NTL::zz_pX &s, NTL::zz_pX &t, const 
 
 /**************************************************************************\
 
+                         The remainder sequence
+
+The divisions euklid(a, b) makes, as values: what polygcd --steps shows.
+The first divides the larger of a and b (a where the degrees are equal) by
+the other, each next the divisor by the remainder, and the last remainder
+is zero: the last divisor is euklid's result. None where an input is zero.
+Each division is dividend = quotient * divisor + remainder, under the
+current ZZ_p modulus. The sequence takes room for all of its polynomials,
+which grows with the square of the degree.
+
+divisions raises euklid's error where a divisor's leading coefficient has
+no inverse modulo p; try_divisions returns false instead, with steps the
+divisions made before it. Since version 1.1.
+
+\**************************************************************************/
+
+struct Division {
+    NTL::ZZ_pX dividend, quotient, divisor, remainder;
+};
+
+POLYGCD_API std::vector<Division> divisions(const NTL::ZZ_pX &a, const NTL::ZZ_pX &b);
+POLYGCD_API bool try_divisions(std::vector<Division> &steps, const NTL::ZZ_pX &a,
+                               const NTL::ZZ_pX &b);
+
+/**************************************************************************\
+
                          Timing NTL's GCD
 
 \**************************************************************************/
+
+// What mereni_rows times: NTL's GCD on ZZ_pX (mereni's), NTL's GCD as the
+// polygcd program runs it (on zz_pX for a prime below 2^60), euklid as it
+// runs it, NTL's XGCD as it runs it, or the extended euklid (both
+// cofactors); the columns of polygcd-sweep.
+enum class Timed { ntl_gcd, ntl_polygcd, euklid, ntl_polygcd_xgcd, xeuklid };
+
+// A row: the size, the processor seconds of its opak runs in all (as
+// mereni's table has them), and the fastest and the slowest single run.
+struct TimingRow {
+    long size;
+    double seconds, fastest, slowest;
+};
+
+POLYGCD_API std::vector<TimingRow> mereni_rows(Timed what, long mez1, long mez2, long krok,
+                                               long opak);
+// The rows of mereni's sweep, as values, of what: for each size mez1, mez1 +
+// krok, ... up to mez2, a random pair drawn as mereni draws it, and what
+// timed opak times on it, each run on its own too (one reading of clock()
+// between runs). Preconditions and errors as mereni's; opak 0 gives rows
+// of zeros. polygcd-sweep times its columns with the same sweep. Since
+// version 1.1.
 
 POLYGCD_API void mereni(long mez1, long mez2, long krok, long opak);
 // For each size i = mez1, mez1 + krok, ... up to mez2 inclusive: draws a,

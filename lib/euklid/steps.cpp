@@ -1,4 +1,5 @@
 #include "euklid/steps.h"
+#include "euklid/divisions.h"
 #include "text/notation.h"
 #include "text/polytext.h"
 
@@ -55,33 +56,39 @@ bool write_steps(std::ostream &out, ZZ_pX a, ZZ_pX b, const TextFormat &format) 
             << LeadCoeff(a) << " * the monic GCD\n";
         return true;
     }
-    ZZ_pX q, r;
-    ZZ inverse;
-    while (!IsZero(b)) {
-        if (InvModStatus(inverse, rep(LeadCoeff(b)), ZZ_p::modulus()) != 0) {
+    ZZ_pX stopped, result;
+    bool failed_output = false;
+    const bool ok = for_each_division(
+        a, b,
+        [&](const ZZ_pX &dividend, const ZZ_pX &quotient, const ZZ_pX &divisor,
+            const ZZ_pX &remainder) {
             out << "# ";
-            write_poly(out, b, format);
-            out << ": its leading coefficient " << LeadCoeff(b) << " has no inverse modulo "
-                << ZZ_p::modulus() << "\n";
-            return false;
-        }
-        DivRem(q, r, a, b);
+            write_poly(out, dividend, format);
+            out << " = ";
+            write_poly(out, quotient, format, true);
+            out << " * ";
+            write_poly(out, divisor, format, true);
+            write_remainder(out, remainder, format);
+            out << "\n";
+            if (IsZero(remainder))
+                result = divisor;
+            // Output that fails (a full disk, a closed pipe) ends the
+            // divisions: the caller reports it, and the rest would be lost
+            // too.
+            failed_output = !out;
+            return !failed_output;
+        },
+        &stopped);
+    if (failed_output)
+        return true;
+    if (!ok) {
         out << "# ";
-        write_poly(out, a, format);
-        out << " = ";
-        write_poly(out, q, format, true);
-        out << " * ";
-        write_poly(out, b, format, true);
-        write_remainder(out, r, format);
-        out << "\n";
-        // Output that fails (a full disk, a closed pipe) ends the divisions:
-        // the caller reports it, and the rest would be lost too.
-        if (!out)
-            return true;
-        swap(a, b);
-        swap(b, r);
+        write_poly(out, stopped, format);
+        out << ": its leading coefficient " << LeadCoeff(stopped) << " has no inverse modulo "
+            << ZZ_p::modulus() << "\n";
+        return false;
     }
-    out << "# euklid's result = " << LeadCoeff(a) << " * the monic GCD\n";
+    out << "# euklid's result = " << LeadCoeff(result) << " * the monic GCD\n";
     return true;
 }
 

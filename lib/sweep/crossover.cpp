@@ -113,9 +113,8 @@ std::string crossover_search_line(const CrossoverFound &found, const std::string
                " faster at " + std::to_string(found.slow_at) + ", " + fast + " faster at " +
                std::to_string(found.fast_at) + "; " + where + ")";
     case CrossoverFound::below_first:
-        return "# crossover: below " + std::to_string(found.fast_at) + " (" + fast +
-               " faster at " + std::to_string(found.fast_at) + ", the smallest size tried; " +
-               where + ")";
+        return "# crossover: below " + std::to_string(found.fast_at) + " (" + fast + " faster at " +
+               std::to_string(found.fast_at) + ", the smallest size tried; " + where + ")";
     case CrossoverFound::none_below:
         break;
     }

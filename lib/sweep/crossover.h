@@ -44,8 +44,8 @@ struct CrossoverSearch {
 struct CrossoverFound {
     std::vector<CrossoverPoint> points; // in the order measured
     enum Kind { at, none_below, below_first } kind = none_below;
-    double size = 0;                  // with at: interpolated
-    long slow_at = 0, fast_at = 0;    // the bracket's sizes (with at)
+    double size = 0;               // with at: interpolated
+    long slow_at = 0, fast_at = 0; // the bracket's sizes (with at)
 };
 
 // The search; told(point) after each measurement, for a status line.

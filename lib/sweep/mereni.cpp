@@ -1,4 +1,5 @@
 #include "sweep/mereni.h"
+#include "sweep/computations.h"
 
 #include <NTL/ZZ_pX.h>
 
@@ -157,6 +158,30 @@ void mereni(std::ostream &out, long mez1, long mez2, long krok, long opak) {
 
 void mereni(long mez1, long mez2, long krok, long opak) {
     mereni(std::cout, mez1, mez2, krok, opak);
+}
+
+std::vector<TimingRow> mereni_rows(Timed what, long mez1, long mez2, long krok, long opak) {
+    if (krok < 1)
+        NTL::LogicError("mereni: krok must be at least 1");
+    Computation timed;
+    const ZZ &p = ZZ_p::modulus();
+    switch (what) {
+    case Timed::ntl_gcd:
+        timed = ntl_gcd_computation();
+        break;
+    case Timed::ntl_polygcd:
+    case Timed::euklid:
+        timed = polygcd_computations(p)[what == Timed::euklid ? 2 : 1];
+        break;
+    case Timed::ntl_polygcd_xgcd:
+    case Timed::xeuklid:
+        timed = bezout_computations(p, false)[what == Timed::xeuklid ? 1 : 0];
+        break;
+    }
+    std::vector<TimingRow> rows;
+    for (const SweepRow &row : time_computations(mez1, mez2, krok, opak, {timed}, {}, true))
+        rows.push_back({row.size, row.seconds[0], row.fastest[0], row.slowest[0]});
+    return rows;
 }
 
 } // namespace polygcd

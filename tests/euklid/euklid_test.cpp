@@ -356,4 +356,69 @@ TEST(EuklidDeathTest, WithoutAModulusTheExtendedEuklidRaisesTheLibrarysError) {
                 "ZZ_p constructor called while modulus undefined");
 }
 
+// The remainder sequence as values: each division's identity, each next
+// dividing the divisor by the remainder, the last remainder zero and its
+// divisor euklid's result, at every width; none for a zero input; under a
+// composite modulus the divisions up to the one that cannot be made.
+TEST(Divisions, AreEuklidsRemainderSequence) {
+    SetSeed(to_ZZ(49));
+    for (const ZZ &p : {to_ZZ(7), to_ZZ(2147483647L), power2_ZZ(127) - 1, power2_ZZ(64)}) {
+        ZZ_p::init(p);
+        for (const auto &[a, b] : {std::pair{random_ZZ_pX(30), random_ZZ_pX(40)},
+                                   std::pair{random_ZZ_pX(25), random_ZZ_pX(25)}}) {
+            std::vector<Division> steps;
+            ZZ_pX x;
+            const bool ok = try_euklid(x, a, b);
+            EXPECT_EQ(try_divisions(steps, a, b), ok);
+            if (!ok)
+                continue;
+            ASSERT_FALSE(steps.empty());
+            EXPECT_EQ(steps.front().dividend, deg(a) < deg(b) ? b : a);
+            for (std::size_t i = 0; i < steps.size(); ++i) {
+                const Division &d = steps[i];
+                EXPECT_EQ(d.quotient * d.divisor + d.remainder, d.dividend);
+                EXPECT_LT(deg(d.remainder), deg(d.divisor));
+                if (i + 1 < steps.size()) {
+                    EXPECT_EQ(steps[i + 1].dividend, d.divisor);
+                    EXPECT_EQ(steps[i + 1].divisor, d.remainder);
+                }
+            }
+            EXPECT_TRUE(IsZero(steps.back().remainder));
+            EXPECT_EQ(steps.back().divisor, x);
+            EXPECT_EQ(divisions(a, b).size(), steps.size());
+        }
+    }
+    ZZ_p::init(to_ZZ(7));
+    EXPECT_TRUE(divisions(ZZ_pX(), poly("[1 2]")).empty());
+    // Modulo 6: x^2 + 2x + 1 by 2x + 1, whose leading coefficient 2 has no
+    // inverse: no division made, and false.
+    ZZ_p::init(to_ZZ(6));
+    std::vector<Division> steps(3);
+    EXPECT_FALSE(try_divisions(steps, poly("[1 2 1]"), poly("[1 2]")));
+    EXPECT_TRUE(steps.empty());
+    // x^3 + 1 by x + 1 first, then that by the remainder 0: one division.
+    EXPECT_TRUE(try_divisions(steps, poly("[1 0 0 1]"), poly("[1 1]")));
+    EXPECT_EQ(steps.size(), 1u);
+}
+
+// The timing rows as values: a row per size, drawn as mereni draws them,
+// and the runs, each timed on its own, add up to the row's total.
+TEST(MereniRows, ARowPerSizeWhoseRunsAddUp) {
+    ZZ_p::init(to_ZZ(2147483647L));
+    for (const Timed what : {Timed::ntl_gcd, Timed::ntl_polygcd, Timed::euklid,
+                             Timed::ntl_polygcd_xgcd, Timed::xeuklid}) {
+        const std::vector<TimingRow> rows = mereni_rows(what, 10, 50, 20, 4);
+        ASSERT_EQ(rows.size(), 3u);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i].size, 10 + 20 * static_cast<long>(i));
+            EXPECT_LE(rows[i].fastest, rows[i].slowest);
+            EXPECT_LE(4 * rows[i].fastest, rows[i].seconds + 1e-12);
+            EXPECT_GE(4 * rows[i].slowest, rows[i].seconds - 1e-12);
+        }
+    }
+    EXPECT_TRUE(mereni_rows(Timed::euklid, 5, 1, 1, 3).empty());
+    ZZ_p::init(power2_ZZ(127) - 1);
+    EXPECT_EQ(mereni_rows(Timed::euklid, 100, 100, 1, 2).size(), 1u);
+}
+
 } // namespace

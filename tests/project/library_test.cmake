@@ -40,7 +40,10 @@ set(api
     "polygcd::xeuklid(NTL::ZZ_pX&, NTL::ZZ_pX&, NTL::ZZ_pX&, NTL::ZZ_pX const&, NTL::ZZ_pX const&)@@POLYGCD_1.1"
     "polygcd::try_xeuklid(NTL::ZZ_pX&, NTL::ZZ_pX&, NTL::ZZ_pX&, NTL::ZZ_pX const&, NTL::ZZ_pX const&)@@POLYGCD_1.1"
     "polygcd::xeuklid(NTL::zz_pX&, NTL::zz_pX&, NTL::zz_pX&, NTL::zz_pX const&, NTL::zz_pX const&)@@POLYGCD_1.1"
-    "polygcd::try_xeuklid(NTL::zz_pX&, NTL::zz_pX&, NTL::zz_pX&, NTL::zz_pX const&, NTL::zz_pX const&)@@POLYGCD_1.1")
+    "polygcd::try_xeuklid(NTL::zz_pX&, NTL::zz_pX&, NTL::zz_pX&, NTL::zz_pX const&, NTL::zz_pX const&)@@POLYGCD_1.1"
+    "polygcd::divisions(NTL::ZZ_pX const&, NTL::ZZ_pX const&)@@POLYGCD_1.1"
+    "polygcd::try_divisions(std::vector<polygcd::Division, std::allocator<polygcd::Division> >&, NTL::ZZ_pX const&, NTL::ZZ_pX const&)@@POLYGCD_1.1"
+    "polygcd::mereni_rows(polygcd::Timed, long, long, long, long)@@POLYGCD_1.1")
 set(found "")
 foreach(line IN LISTS exported)
     string(REGEX REPLACE "^[0-9a-f]+ . " "" symbol "${line}")
@@ -60,7 +63,7 @@ foreach(symbol IN LISTS api)
 endforeach()
 
 # The examples, each built with find_package against the install alone.
-foreach(example euklid euklid_word mereni)
+foreach(example euklid euklid_word mereni divisions timing)
     set(build "${SCRATCH}/${example}")
     run("${CMAKE_COMMAND}" -S "${SOURCE_DIR}/examples/${example}" -B "${build}"
         "-DCMAKE_PREFIX_PATH=${prefix}" "-DCMAKE_CXX_COMPILER=${CXX}" "-DCMAKE_CXX_FLAGS=${FLAGS}"
@@ -138,5 +141,33 @@ foreach(program "${SCRATCH}/mereni/mereni" "${prefix}/bin/polygcd-sweep")
     run(${EMULATOR} "${program}" 7 1 10 4 1)
     if(NOT out MATCHES "${table}")
         message(FATAL_ERROR "${program} 7 1 10 4 1 printed '${out}'")
+    endif()
+endforeach()
+
+# The divisions as values print the division lines of polygcd --steps.
+foreach(input "7 [1 2 1] [1 1]" "2147483647 ${a} ${b}"
+              "170141183460469231731687303715884105727 ${a} ${b}")
+    file(WRITE "${SCRATCH}/input.txt" "${input}\n")
+    execute_process(COMMAND ${EMULATOR} "${prefix}/bin/polygcd" --steps
+                    INPUT_FILE "${SCRATCH}/input.txt" RESULT_VARIABLE rc OUTPUT_VARIABLE lines)
+    string(REGEX MATCHALL "# \\[[^\n]*\n" steps "${lines}")
+    string(REPLACE ";" "" steps "${steps}")
+    execute_process(COMMAND ${EMULATOR} "${SCRATCH}/divisions/divisions"
+                    INPUT_FILE "${SCRATCH}/input.txt" RESULT_VARIABLE rc2 OUTPUT_VARIABLE got)
+    if(NOT rc EQUAL 0 OR NOT rc2 EQUAL 0 OR NOT got STREQUAL steps OR steps STREQUAL "")
+        message(FATAL_ERROR "divisions on '${input}' printed\n'${got}'\nwhere --steps has\n'${steps}'")
+    endif()
+endforeach()
+
+# The timing rows as values: a row per size, its spread around its mean run.
+run(${EMULATOR} "${SCRATCH}/timing/timing" 2147483647 100 300 100 3)
+string(REGEX MATCHALL "[^\n]+" rows "${out}")
+list(LENGTH rows count)
+if(NOT count EQUAL 3)
+    message(FATAL_ERROR "timing printed '${out}'")
+endif()
+foreach(row IN LISTS rows)
+    if(NOT row MATCHES "^[0-9]+ [0-9.e-]+ [0-9.e-]+ [0-9.e-]+$")
+        message(FATAL_ERROR "timing printed the row '${row}'")
     endif()
 endforeach()

@@ -1,8 +1,8 @@
 // The crossover search with measurements that stand in for the machine's:
 // power laws whose crossing is known, spreads that narrow with the runs, and
 // a side that never wins; then the program's own search, briefly.
-#include "sweep/crossover.h"
 #include "support/run_process.h"
+#include "sweep/crossover.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,9 @@ MeasurePoint model(double (*spread)(long runs), long *measurements = nullptr) {
         const double fast = 2e-5 * static_cast<double>(n),
                      slow = 1e-9 * static_cast<double>(n) * static_cast<double>(n),
                      s = spread(runs);
-        return CrossoverPoint{n, runs, {fast, fast * (1 - s), fast * (1 + s)},
+        return CrossoverPoint{n,
+                              runs,
+                              {fast, fast * (1 - s), fast * (1 + s)},
                               {slow, slow * (1 - s), slow * (1 + s)}};
     };
 }
@@ -141,11 +143,11 @@ TEST(SweepCrossover, PrintsItsPointsAndItsLine) {
         ASSERT_EQ(r.exit_status, 0) << r.err;
         EXPECT_EQ(r.out.rfind("{{64,", 0), 0u) << r.out;
         EXPECT_TRUE(std::regex_search(
-            r.out, std::regex("\n# crossover: (none below 256 \\(euklid faster throughout|"
-                              "below 64 \\(ntl_polygcd|[0-9]+ \\(euklid faster at)[^\n]*; " +
-                              std::string(p == std::string("2^31 - 1") ? "2\\^31 - 1"
-                                                                       : "2\\^127 - 1") +
-                              ", kernel [a-z0-9]+\\)\n$")))
+            r.out,
+            std::regex("\n# crossover: (none below 256 \\(euklid faster throughout|"
+                       "below 64 \\(ntl_polygcd|[0-9]+ \\(euklid faster at)[^\n]*; " +
+                       std::string(p == std::string("2^31 - 1") ? "2\\^31 - 1" : "2\\^127 - 1") +
+                       ", kernel [a-z0-9]+\\)\n$")))
             << r.out;
     }
     const ProcessResult csv =
