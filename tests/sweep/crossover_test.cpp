@@ -154,6 +154,12 @@ TEST(SweepCrossover, PrintsItsPointsAndItsLine) {
         run_process(POLYGCD_SWEEP_BIN, {"--crossover", "--csv", "--limit", "128", "7"}, "");
     ASSERT_EQ(csv.exit_status, 0) << csv.err;
     EXPECT_EQ(csv.out.rfind("size,ntl_polygcd,euklid\n64,", 0), 0u) << csv.out;
+    // The extended Euclid's two columns.
+    const ProcessResult bezout = run_process(
+        POLYGCD_SWEEP_BIN, {"--crossover", "--bezout", "--csv", "--limit", "128", "7"}, "");
+    ASSERT_EQ(bezout.exit_status, 0) << bezout.err;
+    EXPECT_EQ(bezout.out.rfind("size,ntl_polygcd_xgcd,xeuklid\n64,", 0), 0u) << bezout.out;
+    EXPECT_NE(bezout.out.find("\n# crossover: "), std::string::npos) << bezout.out;
 }
 
 } // namespace

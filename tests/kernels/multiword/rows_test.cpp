@@ -28,12 +28,14 @@ TEST(MultiwordKernel, ARowOfZerosLessTwoProducts) {
     for (long bits : {128L, 266L, 542L}) {
         const ZZ p = prime_at_or_below(power2_ZZ(bits) - 1);
         ZZ_p::init(p);
-        ZZ_pX r, expected;
+        ZZ_pX r, expected, expected_one;
         SetCoeff(r, n - 1); // zeros, and a 1 on top to keep the row's length
         const ZZ_pX b = random_ZZ_pX(n + 1);
         const ZZ_p q1 = random_ZZ_p(), q0 = random_ZZ_p();
-        for (long i = 0; i < n; ++i)
+        for (long i = 0; i < n; ++i) {
             SetCoeff(expected, i, coeff(r, i) - q1 * coeff(b, i) - q0 * coeff(b, i + 1));
+            SetCoeff(expected_one, i, coeff(r, i) - q1 * coeff(b, i));
+        }
         for (const MultiwordKernel *k : testable_multiword_kernels()) {
             const MultiwordModulus m = multiword_modulus(p, k->layout);
             if (m.limbs < k->min_limbs || m.limbs > k->max_limbs)
@@ -53,12 +55,19 @@ TEST(MultiwordKernel, ARowOfZerosLessTwoProducts) {
                 q0_of[j] = q0_limbs.limbs[limb_major ? j * q0_limbs.stride : j];
             }
             const std::size_t next = limb_major ? 1 : static_cast<std::size_t>(m.limbs);
+            MultiwordPoly one_rows = r_rows;
             k->submul2[m.limbs](r_rows.limbs.data(), r_rows.stride, b_rows.limbs.data(),
                                 b_rows.limbs.data() + next, b_rows.stride, n, q1_of.data(),
                                 q0_of.data(), m.p_limbs.data(), m.neg_inv);
             ZZ_pX got;
             conv(got, r_rows, m);
             EXPECT_EQ(got, expected) << k->name << ", p of " << bits << " bits";
+            // And less one product, the other way of the row's last subtraction.
+            k->submul[m.limbs](one_rows.limbs.data(), one_rows.stride, b_rows.limbs.data(), nullptr,
+                               b_rows.stride, n, q1_of.data(), nullptr, m.p_limbs.data(),
+                               m.neg_inv);
+            conv(got, one_rows, m);
+            EXPECT_EQ(got, expected_one) << k->name << ", one term, p of " << bits << " bits";
         }
     }
 }
