@@ -20,4 +20,15 @@ template <class Poly> struct LoopCofactors {
     Poly s0, t0, s1, t1;
 };
 
+// f(x's polynomial, y's) for each of the six, in the order above: to
+// convert or compare two of them.
+template <class X, class Y, class F> void for_each_cofactor(X &x, Y &y, const F &f) {
+    f(x.s, y.s);
+    f(x.t, y.t);
+    f(x.s0, y.s0);
+    f(x.t0, y.t0);
+    f(x.s1, y.s1);
+    f(x.t1, y.t1);
+}
+
 } // namespace polygcd

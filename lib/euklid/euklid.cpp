@@ -97,13 +97,7 @@ template <class To, class From, class Convert>
 LoopCofactors<To> converted(const LoopCofactors<From> &c, const Convert &to) {
     LoopCofactors<To> x;
     x.split = c.split;
-    for (auto [out, in] : {std::pair{&x.s, &c.s},
-                           {&x.t, &c.t},
-                           {&x.s0, &c.s0},
-                           {&x.t0, &c.t0},
-                           {&x.s1, &c.s1},
-                           {&x.t1, &c.t1}})
-        to(*out, *in);
+    for_each_cofactor(x, c, to);
     return x;
 }
 

@@ -92,13 +92,7 @@ void check_multiword(const MultiwordKernel &k, const Pair &pair) {
     conv(x, mx, m);
     LoopCofactors<ZZ_pX> c;
     c.split = mc.split;
-    for (auto [out, in] : {std::pair{&c.s, &mc.s},
-                           {&c.t, &mc.t},
-                           {&c.s0, &mc.s0},
-                           {&c.t0, &mc.t0},
-                           {&c.s1, &mc.s1},
-                           {&c.t1, &mc.t1}})
-        conv(*out, *in, m);
+    for_each_cofactor(c, mc, [&m](ZZ_pX &out, const MultiwordPoly &in) { conv(out, in, m); });
     bezout_cofactors(s, t, c, pair.a, pair.b);
     expect_textbook(x, s, t, pair);
 }
@@ -283,13 +277,9 @@ TEST(XEuklid, ATeamGivesTheBitsOfOneThread) {
             ASSERT_TRUE(try_xeuklid(tx, tc, a, b, word_modulus(p, *k), {}, &team));
             EXPECT_EQ(tx, x) << k->name;
             ASSERT_TRUE(c.split && tc.split) << k->name;
-            for (auto [one, shared] : {std::pair{&c.s, &tc.s},
-                                       {&c.t, &tc.t},
-                                       {&c.s0, &tc.s0},
-                                       {&c.t0, &tc.t0},
-                                       {&c.s1, &tc.s1},
-                                       {&c.t1, &tc.t1}})
-                EXPECT_EQ(*shared, *one) << k->name;
+            for_each_cofactor(c, tc, [&](const WordPoly &one, const WordPoly &shared) {
+                EXPECT_EQ(shared, one) << k->name;
+            });
         }
     }
     EXPECT_GT(team.shared_jobs(), 1000u);
