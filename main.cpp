@@ -297,11 +297,16 @@ void run_in_notation(FdReadBuffer &in, const Input &source) {
     flush_or_fail(std::cout);
 }
 
-// One operand of P F G: bracketed where it starts with [, otherwise as -x
-// reads a line; its errors name the operand.
+// Whether an operand of P F G is bracketed: it starts with [ after blanks.
+bool bracketed_operand(const std::string &text) {
+    const std::size_t first = text.find_first_not_of(" \t\n\v\f\r");
+    return first != std::string::npos && text[first] == '[';
+}
+
+// One operand of P F G: bracketed, or otherwise as -x reads a line; its
+// errors name the operand.
 void read_operand(ZZ_pX &x, char &variable, const std::string &text, int number) {
-    const bool bracketed = text.find_first_not_of(" \t\n\v\f\r") != std::string::npos &&
-                           text[text.find_first_not_of(" \t\n\v\f\r")] == '[';
+    const bool bracketed = bracketed_operand(text);
     const std::string where = "operand " + std::to_string(number);
     if (bracketed) {
         std::stringbuf in(text);
@@ -334,9 +339,7 @@ void run_operands(const Input &source) {
     read_operand(f, variable, operand[1], 2);
     read_operand(g, variable, operand[2], 3);
     RunOptions run = source.run;
-    const bool f_bracketed = operand[1].find('[') != std::string::npos &&
-                             operand[1].find_first_not_of(" \t\n\v\f\r") == operand[1].find('[');
-    run.format.variable = f_bracketed ? 0 : (variable != 0 ? variable : 'x');
+    run.format.variable = bracketed_operand(operand[1]) ? 0 : (variable != 0 ? variable : 'x');
     run_problem(f, g, modulus_path(p), run);
 }
 
