@@ -10,7 +10,6 @@
 #include <system_error>
 
 namespace polygcd {
-
 namespace {
 
 // How long a waiting thread spins before it sleeps: about the time of a
@@ -69,9 +68,14 @@ unsigned Team::size() const {
 void Team::run(Work work, const void *job) {
     if (alone_for_ > 0) {
         --alone_for_;
+        if (alone_for_ == 0)
+            warming_ = warm_up;
         work(job, 0, 1);
         return;
     }
+    const bool judged = warming_ == 0;
+    if (warming_ > 0)
+        --warming_;
     unsigned parts = 1;
     {
         const std::lock_guard<std::mutex> lock(mutex_);
@@ -97,7 +101,12 @@ void Team::run(Work work, const void *job) {
         owner_sleeping_ = false;
     }
     const std::int64_t all_done = clock_();
-    if (all_done - own_done > own_done - start) {
+    // The first jobs shared after a while alone are not judged: their parts
+    // are late from workers waking and from rows in the calling thread's
+    // cache, not from a busy machine.
+    if (!judged)
+        return;
+    if (all_done - own_done > 2 * (own_done - start)) {
         alone_for_ = next_alone_;
         next_alone_ = std::min(2 * next_alone_, most_alone);
     } else {
@@ -125,20 +134,18 @@ void Team::serve(unsigned index, std::uint64_t seen) {
     }
     for (;;) {
         wait_for_job(seen, joiner);
-        Work work = nullptr;
-        const void *job = nullptr;
-        unsigned parts = 0;
-        {
-            const std::lock_guard<std::mutex> lock(mutex_);
-            if (stop_ || (joiner && dismissed_))
-                return;
-            if (generation_ == seen)
-                continue;
-            seen = generation_;
-            work = work_;
-            job = job_;
-            parts = parts_;
-        }
+        if (stop_ || (joiner && dismissed_))
+            return;
+        const std::uint64_t generation = generation_.load(std::memory_order_acquire);
+        if (generation == seen)
+            continue;
+        // The job was set before its generation moved, and stays until
+        // every part is done: read without the lock, which every worker
+        // would otherwise take in turn at every job.
+        seen = generation;
+        const Work work = work_;
+        const void *job = job_;
+        const unsigned parts = parts_;
         if (index >= parts)
             continue; // joined after the job was handed out
         work(job, index, parts);

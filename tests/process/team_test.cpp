@@ -103,10 +103,11 @@ TEST(Team, PartsCoverTheJobInAlignedPieces) {
         }
 }
 
-// Parts that come late (the others' wait longer than the owner's own part)
-// make the team work alone for a while, longer each time, and a job on time
-// starts that count again: the decision hangs on the clock it is given, not
-// on the machine's speed.
+// Parts that come late (the owner waits for the others more than twice its
+// own part) make the team work alone for a while, longer each time, and a
+// job on time starts that count again; the first jobs after a while alone
+// are not judged. The decision hangs on the clock it is given, not on the
+// machine's speed.
 TEST(Team, WorksAloneAWhileWhenThePartsComeLate) {
     Team team(1, Team::default_split_from, scripted_clock);
     const auto job = [&](std::int64_t own, std::int64_t waited) {
@@ -125,23 +126,36 @@ TEST(Team, WorksAloneAWhileWhenThePartsComeLate) {
         }
         return n;
     };
-    EXPECT_EQ(job(10, 5), 2u);
+    // The first 4 jobs, at the start and after each while alone, are not
+    // judged, however late their parts come.
+    const auto warm_up = [&] {
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(job(10, 100), 2u);
+            EXPECT_TRUE(team.sharing());
+        }
+    };
+    warm_up();
+    EXPECT_EQ(job(10, 20), 2u); // waited twice its own part: on time
     EXPECT_TRUE(team.sharing());
-    EXPECT_EQ(job(10, 25), 2u); // late: from now on alone for a while
+    EXPECT_EQ(job(10, 21), 2u); // more than twice: late, alone for a while
     EXPECT_FALSE(team.sharing());
-    EXPECT_EQ(alone_jobs(), Team::first_alone);
+    EXPECT_EQ(alone_jobs(), 256);
+    warm_up();
     EXPECT_EQ(job(10, 25), 2u); // late again: twice as long
-    EXPECT_EQ(alone_jobs(), 2 * Team::first_alone);
+    EXPECT_EQ(alone_jobs(), 512);
+    warm_up();
     EXPECT_EQ(job(10, 5), 2u); // on time: the count starts again
     EXPECT_EQ(job(10, 25), 2u);
-    EXPECT_EQ(alone_jobs(), Team::first_alone);
+    EXPECT_EQ(alone_jobs(), 256);
     // Late again and again: 256 jobs alone, doubling to the cap of 65536
     // (2^16, at the ninth late job in a row), and no further.
+    warm_up();
     EXPECT_EQ(job(10, 5), 2u);
     const int expected[] = {256, 512, 1024, 2048, 4096, 8192, 16384, 32768, 65536, 65536, 65536};
     for (int alone : expected) {
         EXPECT_EQ(job(10, 25), 2u);
         EXPECT_EQ(alone_jobs(), alone);
+        warm_up();
     }
 }
 
