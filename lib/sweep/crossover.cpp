@@ -100,6 +100,7 @@ std::vector<CrossoverPoint> points_by_size(const CrossoverFound &found) {
     for (const CrossoverPoint &p : found.points)
         last[p.size] = p;
     std::vector<CrossoverPoint> points;
+    points.reserve(last.size());
     for (const auto &[size, p] : last)
         points.push_back(p);
     return points;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 using namespace NTL;
@@ -261,9 +262,9 @@ struct PolynomialReader {
     long bits; // of the modulus: the width of a coefficient
     static constexpr int max_depth = 1000;
 
-    ZZ_pX polynomial(Value x) const {
+    static ZZ_pX polynomial(Value &&x) {
         if (!x.monomial)
-            return x.poly;
+            return std::move(x.poly);
         ZZ_pX p;
         add_term(p, x.c, x.d);
         return p;
@@ -309,9 +310,9 @@ struct PolynomialReader {
                 only = term;
             } else {
                 if (single)
-                    add_value(total, std::move(only));
+                    add_value(total, only);
                 single = false;
-                add_value(total, std::move(term));
+                add_value(total, term);
             }
             first = false;
         }
@@ -324,7 +325,7 @@ struct PolynomialReader {
         return true;
     }
 
-    static void add_value(ZZ_pX &total, Value x) {
+    static void add_value(ZZ_pX &total, const Value &x) {
         if (x.monomial)
             add_term(total, x.c, x.d);
         else
