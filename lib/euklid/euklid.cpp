@@ -187,9 +187,69 @@ void bezout_cofactors(ZZ_pX &s, ZZ_pX &t, const LoopCofactors<ZZ_pX> &c, const Z
     cofactors(s, t, c, a, b);
 }
 
+namespace {
+
+// combine on words modulo p by two of NTL's FFT primes q0 and q1, where the
+// exact sums of products, below (len u + len v) (p - 1)^2, are below q0 q1:
+// each prime's transforms then take one prime's work, where NTL's word-size
+// polynomials modulo a p above about 2^47 take three primes' (a sixth of
+// the extended Euclid's time at 2^50, n = 5000: bench/HISTORY.md, section
+// 24). The two residues of each coefficient are put together by the Chinese
+// remainder theorem and reduced modulo p. False, and nothing done, where
+// the sums do not fit.
+bool combine_by_two_primes(WordPoly &s, WordPoly &t, const LoopCofactors<WordPoly> &c,
+                           std::uint64_t p) {
+    // The primes, as the library's FFT contexts have them (its tables are
+    // built with the first).
+    std::uint64_t q[2];
+    for (long i = 0; i < 2; ++i) {
+        zz_pPush push(INIT_FFT, i);
+        q[i] = static_cast<std::uint64_t>(zz_p::modulus());
+    }
+    const std::uint64_t q0 = q[0], q1 = q[1];
+    const uint128 square = static_cast<uint128>(p - 1) * (p - 1);
+    const uint128 room = static_cast<uint128>(q0) * q1;
+    const auto terms = static_cast<uint128>(std::max<std::size_t>(c.s.size() + c.t.size(), 1));
+    if (square != 0 && terms > (room - 1) / square)
+        return false;
+    WordPoly residues[2][2]; // [prime][s, t]
+    for (long i = 0; i < 2; ++i) {
+        zz_pPush push(INIT_FFT, i);
+        zz_pX zs, zt;
+        combine(zs, zt, converted<zz_pX>(c, [](zz_pX &out, const WordPoly &in) { conv(out, in); }));
+        residues[i][0] = to_WordPoly(zs);
+        residues[i][1] = to_WordPoly(zt);
+    }
+    // x = r0 + q0 ((r1 - r0) / q0 mod q1), below q0 q1, then mod p.
+    const auto inverse =
+        static_cast<std::uint64_t>(InvMod(static_cast<long>(q0 % q1), static_cast<long>(q1)));
+    for (int k = 0; k < 2; ++k) {
+        const WordPoly &r0 = residues[0][k], &r1 = residues[1][k];
+        WordPoly &x = k == 0 ? s : t;
+        x.assign(std::max(r0.size(), r1.size()), 0);
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            const std::uint64_t a0 = i < r0.size() ? r0[i] : 0, a1 = i < r1.size() ? r1[i] : 0;
+            const std::uint64_t d = a1 >= a0 % q1 ? a1 - a0 % q1 : a1 + q1 - a0 % q1;
+            const auto h = static_cast<std::uint64_t>(static_cast<uint128>(d) * inverse % q1);
+            x[i] = static_cast<std::uint64_t>((static_cast<uint128>(h) * q0 + a0) % p);
+        }
+        while (!x.empty() && x.back() == 0)
+            x.pop_back();
+    }
+    return true;
+}
+
+} // namespace
+
 void bezout_cofactors(WordPoly &s, WordPoly &t, const LoopCofactors<WordPoly> &c, const WordPoly &a,
                       const WordPoly &b, const ModulusPath &path) {
     const bool swapped = deg(a) < deg(b);
+    WordPoly ws, wt;
+    if (c.split && combine_by_two_primes(ws, wt, c, path.word.p)) {
+        s = swapped ? wt : ws;
+        t = swapped ? ws : wt;
+        return;
+    }
     if (path.fits_word_library()) {
         // NTL's word-size polynomials multiply faster.
         zz_pPush push(static_cast<long>(path.word.p));

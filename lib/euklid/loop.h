@@ -49,7 +49,7 @@ template <class Residues> struct NoCofactor {
 // (s1, t1) of b's, the quotient between them, and the split of
 // LoopCofactors (euklid/cofactors.h) once t1's degree reaches its
 // remainder's. The degrees stay below deg b of the first division, so that
-// much room serves throughout.
+// much room serves until the split.
 template <class Residues> struct Cofactors {
     using Poly = typename Residues::Poly;
     LoopCofactors<Poly> &out;
@@ -85,6 +85,9 @@ template <class Residues> struct Cofactors {
             swap(out.t0, t0);
             swap(out.s1, s1);
             swap(out.t1, t1);
+            // The rows from here on stay below the remainders' degree, about
+            // half the first: room for that much (they grow where needed).
+            room = static_cast<std::size_t>(degree) + 2;
             restart(r);
         }
     }

@@ -110,12 +110,13 @@ TEST(XEuklid, EveryKernelGivesTheTextbooksCofactorsOnWords) {
 }
 
 // Long enough that the loop splits its cofactors and the last step
-// multiplies them through shared transforms, below 2^60, or as the big
-// integers do above.
+// multiplies them through two FFT primes where the sums fit them (2^31 - 1,
+// 2^50 - 27), through NTL's word-size polynomials where they do not (below
+// 2^60), or as the big integers do above.
 TEST(XEuklid, LongPairsSplitAndStillGiveTheTextbooksCofactors) {
     SetSeed(to_ZZ(37));
-    for (const ZZ &p :
-         {to_ZZ(2147483647L), prime_at_or_below(power2_ZZ(60) - 1), power2_ZZ(63) - 25}) {
+    for (const ZZ &p : {to_ZZ(2147483647L), power2_ZZ(50) - 27,
+                        prime_at_or_below(power2_ZZ(60) - 1), power2_ZZ(63) - 25}) {
         ZZ_p::init(p);
         const ZZ_pX g = random_ZZ_pX(30);
         for (const Pair &pair :
