@@ -67,7 +67,8 @@ algorithm.
                as a run of its own would: "p [a] [b]" separated by any white
                space, or with -x three lines each; the first that fails ends
                the run, its message starting "problem N: "
-               example  printf '7 [1 2 1] [1 1]\n5 [4 0 1] [1 1]\n' | polygcd --batch
+               example
+                 printf '7 [1 2 1] [1 1]\n5 [4 0 1] [1 1]\n' | polygcd --batch
   --help       show this help
   --version    show the version, the NTL version and the euklid kernels
 
