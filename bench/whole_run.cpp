@@ -22,9 +22,9 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <sched.h>
 #include <sstream>
 #include <string>
-#include <sched.h>
 #include <unistd.h>
 #include <vector>
 

@@ -2,14 +2,15 @@
 
 #include <algorithm>
 #include <chrono>
-#include <new>
 #include <cstdio>
+#include <new>
 #include <sched.h>
 #include <sys/resource.h>
-#include <unistd.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace polygcd {
+
 namespace {
 
 // How long a waiting thread spins before it sleeps: about the time of a

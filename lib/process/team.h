@@ -49,12 +49,11 @@ class Team {
     std::size_t shared_jobs() const { return shared_jobs_; }
 
     // Late: the calling thread waited for the others more than twice as long
-    // as its own part took (bench/HISTORY.md, section 24). A late job, and it works alone for first_alone jobs, twice
-    // that after the next late one, up to most_alone; a job on time starts
-    // the count again. The first warm_up jobs the team shares, at its start
-    // and after each while alone, are not judged: their parts come late
-    // from workers that slept and from rows the calling thread alone had in
-    // its cache.
+    // as its own part took (bench/HISTORY.md, section 24). A late job, and it
+    // works alone for first_alone jobs, twice that after the next late one,
+    // up to most_alone; a job on time starts the count again. The first warm_up jobs the team
+    // shares, at its start and after each while alone, are not judged: their parts come late from
+    // workers that slept and from rows the calling thread alone had in its cache.
     static constexpr int first_alone = 256, most_alone = 1 << 16, warm_up = 4;
 
     // The calling thread joins the team and works on its jobs until
