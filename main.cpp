@@ -300,8 +300,9 @@ void run_in_notation(FdReadBuffer &in, const Input &source) {
 
 // Whether an operand of P F G is bracketed: it starts with [ after blanks.
 bool bracketed_operand(const std::string &text) {
-    const std::size_t first = text.find_first_not_of(" \t\n\v\f\r");
-    return first != std::string::npos && text[first] == '[';
+    const auto first = std::find_if_not(
+        text.begin(), text.end(), [](char c) { return is_space(static_cast<unsigned char>(c)); });
+    return first != text.end() && *first == '[';
 }
 
 // One operand of P F G: bracketed, or otherwise as -x reads a line; its

@@ -259,6 +259,13 @@ std::vector<std::string> names_of(const std::vector<Computation> &computations) 
     return names;
 }
 
+// The figure drawn into file, or the run ended with why it could not be.
+void plot_or_fail(const Figure &figure, const std::string &file) {
+    const std::string error = plot(figure, file);
+    if (!error.empty())
+        fail(("polygcd-sweep: " + printable_text(error)).c_str());
+}
+
 // --crossover: the search, its points as a table (seconds per GCD), its
 // line, and its plot.
 void search_crossover(const Arguments &args) {
@@ -307,9 +314,7 @@ void search_crossover(const Arguments &args) {
         figure.title = (args.bezout ? "Where NTL's XGCD overtakes the extended euklid modulo "
                                     : "Where NTL's GCD overtakes euklid modulo ") +
                        (args.p_label.empty() ? modulus_text(args.p) : args.p_label);
-        const std::string error = plot(figure, args.plot_file);
-        if (!error.empty())
-            fail(("polygcd-sweep: " + printable_text(error)).c_str());
+        plot_or_fail(figure, args.plot_file);
     }
 }
 
@@ -372,9 +377,7 @@ int main(int argc, char **argv) {
         if (!args.plot_file.empty()) {
             const Figure figure = sweep_figure(args.p, args.opak, columns, args.log, computations,
                                                rows, fits, overtaking, args.p_label);
-            const std::string error = plot(figure, args.plot_file);
-            if (!error.empty())
-                fail(("polygcd-sweep: " + printable_text(error)).c_str());
+            plot_or_fail(figure, args.plot_file);
         }
     });
 }

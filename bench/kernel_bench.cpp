@@ -230,10 +230,8 @@ void WordEuklidVsPlainGCD(benchmark::State &state) {
     const WordCase c = word_case(state);
     if (c.kernel == nullptr)
         return;
-    if (c.p >= (std::uint64_t{1} << NTL_SP_NBITS)) {
-        state.SkipWithError("p is above NTL's word-size moduli");
+    if (skipped_above_word_library(state, c.p))
         return;
-    }
     zz_p::init(static_cast<long>(c.p));
     zz_pX a1, b1, y;
     for (std::size_t i = 0; i < c.a.size(); ++i)

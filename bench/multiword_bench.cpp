@@ -10,7 +10,7 @@
 #include <NTL/ZZ_pX.h>
 #include <benchmark/benchmark.h>
 #if defined(POLYGCD_HAVE_FLINT)
-#include <flint/fmpz_mod_poly.h>
+#include "flint_polys.h"
 #endif
 
 #include <sstream>
@@ -102,25 +102,14 @@ void MultiwordEuklidVsFlint(benchmark::State &state) {
     fmpz_mod_poly_init(fa, ctx);
     fmpz_mod_poly_init(fb, ctx);
     fmpz_mod_poly_init(fy, ctx);
-    fmpz_t coefficient;
-    fmpz_init(coefficient);
-    const auto to_flint = [&](fmpz_mod_poly_t f, const ZZ_pX &x) {
-        for (long i = 0; i <= deg(x); ++i) {
-            std::ostringstream s;
-            s << rep(x.rep[i]);
-            fmpz_set_str(coefficient, s.str().c_str(), 10);
-            fmpz_mod_poly_set_coeff_fmpz(f, i, coefficient, ctx);
-        }
-    };
-    to_flint(fa, c.a);
-    to_flint(fb, c.b);
+    to_flint(fa, c.a, ctx);
+    to_flint(fb, c.b, ctx);
     ZZ_pX x;
     compare(
         state, "euklid", [&] { try_euklid(x, c.a, c.b, *c.kernel); }, "flint",
         [&] { fmpz_mod_poly_gcd_euclidean(fy, fa, fb, ctx); });
     per_operation(state, c, "euklid");
     per_operation(state, c, "flint");
-    fmpz_clear(coefficient);
     fmpz_mod_poly_clear(fa, ctx);
     fmpz_mod_poly_clear(fb, ctx);
     fmpz_mod_poly_clear(fy, ctx);

@@ -3,6 +3,9 @@
 
 #include "word/wordpoly.h"
 
+#include <NTL/ctools.h>
+#include <benchmark/benchmark.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <random>
@@ -21,4 +24,13 @@ random_word_pair(std::size_t a_length, std::size_t b_length, std::uint64_t seed,
     polygcd::normalize(a);
     polygcd::normalize(b);
     return {std::move(a), std::move(b)};
+}
+
+// Whether p is above NTL's word-size moduli, where its zz_pX cannot run:
+// then the benchmark is skipped, saying so.
+inline bool skipped_above_word_library(benchmark::State &state, std::uint64_t p) {
+    if (p < (std::uint64_t{1} << NTL_SP_NBITS))
+        return false;
+    state.SkipWithError("p is above NTL's word-size moduli");
+    return true;
 }

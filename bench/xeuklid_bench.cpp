@@ -14,7 +14,7 @@
 #include <NTL/lzz_pX.h>
 #include <benchmark/benchmark.h>
 #if defined(POLYGCD_HAVE_FLINT)
-#include <flint/fmpz_mod_poly.h>
+#include "flint_polys.h"
 #include <flint/nmod_poly.h>
 #endif
 
@@ -81,10 +81,8 @@ void XEuklidVsPlainXGCD(benchmark::State &state) {
     const WordPair c = word_pair(state);
     if (c.kernel == nullptr)
         return;
-    if (c.p >= (std::uint64_t{1} << NTL_SP_NBITS)) {
-        state.SkipWithError("p is above NTL's word-size moduli");
+    if (skipped_above_word_library(state, c.p))
         return;
-    }
     zz_p::init(static_cast<long>(c.p));
     zz_pX a, b, d, s, t;
     conv(a, c.a);
@@ -163,25 +161,14 @@ void MultiwordXEuklidVsFlint(benchmark::State &state) {
     fmpz_mod_poly_t a, b, g, s, t;
     for (fmpz_mod_poly_struct *x : {a, b, g, s, t})
         fmpz_mod_poly_init(x, ctx);
-    fmpz_t coefficient;
-    fmpz_init(coefficient);
-    const auto to_flint = [&](fmpz_mod_poly_t x, const ZZ_pX &y) {
-        for (long i = 0; i <= deg(y); ++i) {
-            std::ostringstream digits;
-            digits << rep(y.rep[i]);
-            fmpz_set_str(coefficient, digits.str().c_str(), 10);
-            fmpz_mod_poly_set_coeff_fmpz(x, i, coefficient, ctx);
-        }
-    };
-    to_flint(a, c.a);
-    to_flint(b, c.b);
+    to_flint(a, c.a, ctx);
+    to_flint(b, c.b, ctx);
     ZZ_pX d, cs, ct;
     compare(
         state, "xeuklid", [&] { xeuklid(d, cs, ct, c.a, c.b); }, "flint",
         [&] { fmpz_mod_poly_xgcd_euclidean(g, s, t, a, b, ctx); });
     for (fmpz_mod_poly_struct *x : {a, b, g, s, t})
         fmpz_mod_poly_clear(x, ctx);
-    fmpz_clear(coefficient);
     fmpz_mod_ctx_clear(ctx);
     fmpz_clear(p);
 }

@@ -1,4 +1,5 @@
 #include "euklid/divisions.h"
+#include "euklid/step.h"
 #include "polygcd/polygcd.h"
 
 #include <utility>
@@ -44,7 +45,7 @@ bool try_divisions(std::vector<Division> &steps, const ZZ_pX &a, const ZZ_pX &b)
 std::vector<Division> divisions(const ZZ_pX &a, const ZZ_pX &b) {
     std::vector<Division> steps;
     if (!try_divisions(steps, a, b))
-        ArithmeticError("ZZ_p: division by non-invertible element");
+        ArithmeticError(non_invertible);
     return steps;
 }
 

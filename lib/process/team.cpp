@@ -230,7 +230,11 @@ bool room_for_threads(unsigned threads, std::uint64_t working_bytes, const Memor
 }
 
 bool room_for_threads(unsigned threads, std::uint64_t working_bytes) {
-    return room_for_threads(threads, working_bytes, memory_limits(), in_use_bytes());
+    // What the process takes is read only where a limit makes it count.
+    const MemoryLimits limits = memory_limits();
+    if (std::min(limits.address_space, limits.data) == ~std::uint64_t{0})
+        return true;
+    return room_for_threads(threads, working_bytes, limits, in_use_bytes());
 }
 
 } // namespace polygcd
