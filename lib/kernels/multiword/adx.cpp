@@ -14,7 +14,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <utility>
 
 namespace polygcd {
 
@@ -87,7 +86,7 @@ template <int N> struct RowConstants { u64 q1[N], q0[N], p[N], neg_inv; };
 // The operands every step names: the window's registers, two scratch
 // registers, the coefficients' limbs, the row's constants and a zero.
 #define POLYGCD_T_OPERANDS2                                                                        \
-    [t0] "+&r"(t[0]), [t1] "+&r"(t[1]), [t2] "+&r"(t[2]), [t3] "+&r"(t[3]), [lo] "=&r"(lo),            \
+    [t0] "+&r"(t[0]), [t1] "+&r"(t[1]), [t2] "+&r"(t[2]), [t3] "+&r"(t[3]), [lo] "=&r"(lo),        \
         [hi] "=&r"(hi)
 #define POLYGCD_T_OPERANDS3 POLYGCD_T_OPERANDS2, [t4] "+&r"(t[4])
 #define POLYGCD_T_OPERANDS4 POLYGCD_T_OPERANDS3, [t5] "+&r"(t[5])
@@ -172,28 +171,19 @@ void adx_rows(u64 *r, std::size_t, const u64 *b1, const u64 *b0, std::size_t, st
 
 constexpr int max_adx_limbs = 4;
 
-template <int N, int Terms> constexpr MultiwordRow row() {
-    if constexpr (N < limbs::min_limbs || N > limbs::max_limbs64)
-        return nullptr;
-    else if constexpr (N <= max_adx_limbs)
-        return &adx_rows<N, Terms>;
-    else
-        return &portable_rows<N, Terms>;
-}
-
-template <std::size_t... N>
-constexpr MultiwordKernel kernel(const char *name, std::index_sequence<N...>) {
-    return {name,
-            LimbLayout::bits64,
-            limbs::min_limbs,
-            limbs::max_limbs64,
-            {row<static_cast<int>(N), 1>()...},
-            {row<static_cast<int>(N), 2>()...}};
-}
+// Rows of its own up to max_adx_limbs, the portable kernel's above.
+struct Rows {
+    template <int N, int Terms> static constexpr MultiwordRow row() {
+        if constexpr (N <= max_adx_limbs)
+            return &adx_rows<N, Terms>;
+        else
+            return &portable_rows<N, Terms>;
+    }
+};
 
 } // namespace
 
 const MultiwordKernel adx_multiword_kernel =
-    kernel("adx", std::make_index_sequence<max_row_limbs + 1>());
+    kernel_of<Rows, limbs::min_limbs, limbs::max_limbs64>("adx", LimbLayout::bits64);
 
 } // namespace polygcd

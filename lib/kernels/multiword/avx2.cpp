@@ -18,7 +18,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <utility>
 
 namespace polygcd {
 
@@ -434,26 +433,15 @@ void submul_rows(u64 *r, std::size_t r_stride, const u64 *b1, const u64 *b0, std
 
 constexpr int min_limbs = 2, max_limbs = 24;
 
-template <int L, int Terms> constexpr MultiwordRow row() {
-    if constexpr (L >= min_limbs && L <= max_limbs)
+struct Rows {
+    template <int L, int Terms> static constexpr MultiwordRow row() {
         return &submul_rows<L, Terms>;
-    else
-        return nullptr;
-}
-
-template <std::size_t... L>
-constexpr MultiwordKernel kernel(const char *name, std::index_sequence<L...>) {
-    return {name,
-            LimbLayout::bits46,
-            min_limbs,
-            max_limbs,
-            {row<static_cast<int>(L), 1>()...},
-            {row<static_cast<int>(L), 2>()...}};
-}
+    }
+};
 
 } // namespace
 
 extern const MultiwordKernel POLYGCD_KERNEL_OBJECT(avx2_multiword_kernel) =
-    kernel(POLYGCD_KERNEL_NAME("avx2"), std::make_index_sequence<max_row_limbs + 1>());
+    kernel_of<Rows, min_limbs, max_limbs>(POLYGCD_KERNEL_NAME("avx2"), LimbLayout::bits46);
 
 } // namespace polygcd

@@ -10,7 +10,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <utility>
 
 namespace polygcd {
 
@@ -146,26 +145,15 @@ void submul_rows(u64 *r, std::size_t r_stride, const u64 *b1, const u64 *b0, std
 // residues then stays below R p, as one Montgomery reduction of it needs.
 constexpr int min_limbs = 2, max_limbs = 21;
 
-template <int L, int Terms> constexpr MultiwordRow row() {
-    if constexpr (L >= min_limbs && L <= max_limbs)
+struct Rows {
+    template <int L, int Terms> static constexpr MultiwordRow row() {
         return &submul_rows<L, Terms>;
-    else
-        return nullptr;
-}
-
-template <std::size_t... L>
-constexpr MultiwordKernel kernel(const char *name, std::index_sequence<L...>) {
-    return {name,
-            LimbLayout::bits52,
-            min_limbs,
-            max_limbs,
-            {row<static_cast<int>(L), 1>()...},
-            {row<static_cast<int>(L), 2>()...}};
-}
+    }
+};
 
 } // namespace
 
 extern const MultiwordKernel POLYGCD_KERNEL_OBJECT(ifma_multiword_kernel) =
-    kernel(POLYGCD_KERNEL_NAME("ifma"), std::make_index_sequence<max_row_limbs + 1>());
+    kernel_of<Rows, min_limbs, max_limbs>(POLYGCD_KERNEL_NAME("ifma"), LimbLayout::bits52);
 
 } // namespace polygcd

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 namespace polygcd {
 
@@ -34,6 +35,35 @@ struct MultiwordKernel {
     MultiwordRow submul[max_row_limbs + 1];
     MultiwordRow submul2[max_row_limbs + 1];
 };
+
+// A kernel's table: its name and layout, and for each limb count from
+// min_limbs to max_limbs its rows, Rows::row<L, Terms>() (a pointer to the
+// file's own row template), null outside them. Rows is a type of the
+// kernel's own file, so the table is made there alone, at compile time.
+template <class Rows, int min_limbs, int max_limbs, int L, int Terms>
+constexpr MultiwordRow row_of() {
+    if constexpr (L >= min_limbs && L <= max_limbs)
+        return Rows::template row<L, Terms>();
+    else
+        return nullptr;
+}
+
+template <class Rows, int min_limbs, int max_limbs, std::size_t... L>
+constexpr MultiwordKernel kernel_of(const char *name, LimbLayout layout,
+                                    std::index_sequence<L...>) {
+    return {name,
+            layout,
+            min_limbs,
+            max_limbs,
+            {row_of<Rows, min_limbs, max_limbs, static_cast<int>(L), 1>()...},
+            {row_of<Rows, min_limbs, max_limbs, static_cast<int>(L), 2>()...}};
+}
+
+template <class Rows, int min_limbs, int max_limbs>
+constexpr MultiwordKernel kernel_of(const char *name, LimbLayout layout) {
+    return kernel_of<Rows, min_limbs, max_limbs>(name, layout,
+                                                 std::make_index_sequence<max_row_limbs + 1>());
+}
 
 // The kernels, each defined in its own file.
 extern const MultiwordKernel scalar_multiword_kernel; // 64-bit limbs, portable
