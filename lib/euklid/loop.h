@@ -30,14 +30,25 @@
 #include "euklid/step.h"
 
 #include <cstddef>
+#include <type_traits>
 #include <utility>
 
 namespace polygcd {
 
 namespace loop {
 
+// Residues that may take divisions ahead of the loop, all at once:
+//   void run_ahead(Poly &a, Poly &b, Inverse &, const EuklidStep &, long first_degree)
+// takes any number of them, from a, b and the inverse of b's leading
+// coefficient as they are at the top of the loop, and leaves them as the
+// loop would have; the plain loop asks it before each division.
+template <class Residues, class = void> struct runs_ahead : std::false_type {};
+template <class Residues>
+struct runs_ahead<Residues, std::void_t<decltype(&Residues::run_ahead)>> : std::true_type {};
+
 // What the plain loop keeps beside the remainders: nothing.
 template <class Residues> struct NoCofactor {
+    static constexpr bool plain = true;
     using Poly = typename Residues::Poly;
     void start(Residues &, long) {}
     typename Residues::Quotient *quotient() { return nullptr; }
@@ -51,6 +62,7 @@ template <class Residues> struct NoCofactor {
 // remainder's. The degrees stay below deg b of the first division, so that
 // much room serves until the split.
 template <class Residues> struct Cofactors {
+    static constexpr bool plain = false;
     using Poly = typename Residues::Poly;
     LoopCofactors<Poly> &out;
     Poly s0, t0, s1, t1;
@@ -109,6 +121,11 @@ bool run(typename Residues::Poly &x, typename Residues::Poly a, typename Residue
     track.start(residues, first_degree);
     typename Residues::Inverse inverse{};
     while (Residues::degree(b) >= 0) {
+        if constexpr (Track::plain && runs_ahead<Residues>::value) {
+            residues.run_ahead(a, b, inverse, step, first_degree);
+            if (Residues::degree(b) < 0)
+                break;
+        }
         if (step)
             step(Residues::degree(b), first_degree);
         if (!residues.invert_lead(inverse, a, b)) {

@@ -1,5 +1,6 @@
 #include "euklid/euklid.h"
 #include "euklid/loop.h"
+#include "euklid/wavefront.h"
 #include "process/team.h"
 #include "word/inverse_steps.h"
 #include "word/row_form.h"
@@ -167,6 +168,80 @@ NextInverse remainder_in_place(WordPoly &a, const WordPoly &b, std::uint64_t inv
     return next;
 }
 
+// The divisions a wavefront shares (euklid/wavefront.h): those of quotient
+// degree 1 whose remainder's leading coefficient has an inverse, nearly all
+// of a random pair's. Step s divides x[s % 2], of degree m + 1, by x[(s +
+// 1) % 2], of degree m, in place: the loop's a and b, swapped each step.
+struct WordWave {
+    struct Record {
+        std::size_t end = 0; // m, the divisor's degree: the pass's columns are [1, m)
+        std::uint64_t q1 = 0, q1s = 0, q0 = 0, q0s = 0;
+    };
+    static constexpr std::size_t first = 1;
+
+    const Rows &rows;
+    std::uint64_t *x[2];
+    const EuklidStep &step;
+    long first_degree;
+    NextInverse next{}; // of the last step's remainder, as remainder_in_place's
+
+    // The quotient of a, of degree m + 1, by b, given inv the inverse of
+    // b's leading coefficient.
+    Record record(const std::uint64_t *a, const std::uint64_t *b, std::size_t m,
+                  std::uint64_t inv) const {
+        const WordModulus &by_p = rows.by_p;
+        const std::uint64_t p = by_p.p, inv_s = shoup(inv, by_p);
+        Record r;
+        r.end = m;
+        r.q1 = mul_shoup(rows.value(a[m + 1]), inv, inv_s, p);
+        r.q1s = shoup(r.q1, by_p);
+        const std::uint64_t top = sub_mod(rows.value(a[m]), mul_shoup(rows.value(b[m - 1]), r.q1, r.q1s, p), p);
+        r.q0 = mul_shoup(top, inv, inv_s, p);
+        r.q0s = shoup(r.q0, by_p);
+        return r;
+    }
+
+    void rows_of(const Record &r, std::uint64_t s, std::size_t lo, std::size_t hi,
+                 InverseSteps *inverse) const {
+        std::uint64_t *d = x[s % 2];
+        const std::uint64_t *b = x[(s + 1) % 2];
+        rows.submul2(d + lo, b + lo - 1, b + lo, hi - lo, r.q1, r.q1s, r.q0, r.q0s, rows.by_p.p,
+                     inverse);
+    }
+
+    void pass(const Record &r, std::uint64_t s, std::size_t lo, std::size_t hi) const {
+        rows_of(r, s, lo, hi, nullptr);
+        if (lo == first) {
+            std::uint64_t *d = x[s % 2];
+            const std::uint64_t *b = x[(s + 1) % 2], p = rows.by_p.p;
+            d[0] = rows.stored(sub_mod(rows.value(d[0]), mul_shoup(rows.value(b[0]), r.q0, r.q0s, p), p));
+        }
+    }
+
+    // As remainder_in_place: the remainder's leading coefficient first, its
+    // inverse alongside the pass, then the next quotient.
+    bool top(const Record &r, std::uint64_t s, std::size_t lo, Record &following) {
+        const std::size_t m = r.end;
+        if (step)
+            step(static_cast<long>(m), first_degree);
+        const std::uint64_t *d = x[s % 2], *b = x[(s + 1) % 2], p = rows.by_p.p;
+        const std::uint64_t t =
+            mul_shoup(rows.value(b[m - 2]), r.q1, r.q1s, p) + mul_shoup(rows.value(b[m - 1]), r.q0, r.q0s, p);
+        const std::uint64_t lead = sub_mod(rows.value(d[m - 1]), reduce_once(t, p), p);
+        InverseSteps steps = inverse_steps(lead, p);
+        rows_of(r, s, lo, m, lead != 0 ? &steps : nullptr);
+        next = {};
+        if (lead == 0)
+            return false;
+        next.known = true;
+        next.found = finish_inverse(next.value, steps, p);
+        if (!next.found || m < 3)
+            return false;
+        following = record(b, d, m - 1, next.value);
+        return true;
+    }
+};
+
 // Words modulo p for the Euclidean loop (euklid/loop.h), in the rows'
 // form, with the inverse of each divisor's leading coefficient taken
 // alongside the division before where it can be.
@@ -176,6 +251,7 @@ struct WordResidues {
     using Quotient = WordQuotient;
     const Rows rows;
     Team *team;
+    Team *waves = nullptr; // a team to share the plain loop's divisions as a wavefront
 
     static long degree(const WordPoly &x) { return deg(x); }
     void start(WordPoly &a, WordPoly &b) const {
@@ -193,6 +269,36 @@ struct WordResidues {
         inv = remainder_in_place(a, b, inv.value, rows, team, q);
     }
     void finish(WordPoly &x) const { from_form(rows.form, x, rows.by_p.p); }
+
+    // The divisions from here shared as a wavefront, while they are of its
+    // kind and their rows long enough; a, b and inv as they would be after
+    // the same divisions one by one.
+    void run_ahead(WordPoly &a, WordPoly &b, NextInverse &inv, const EuklidStep &step,
+                   long first_degree) const {
+        if (waves == nullptr || b.size() < 3 || a.size() != b.size() + 1)
+            return;
+        const std::size_t m = b.size() - 1;
+        const unsigned blocks = wavefront::blocks_for(WordWave::first, m, waves->split_from() / 2, waves->size());
+        if (blocks < 2 || !waves->own_backoff().share_next())
+            return;
+        if (!inv.known) {
+            inv.known = true;
+            inv.found = inv_mod(inv.value, rows.value(b.back()), rows.by_p.p);
+        }
+        if (!inv.found)
+            return;
+        WordWave wave{rows, {a.data(), b.data()}, step, first_degree};
+        WordWave::Record last;
+        const std::uint64_t steps = run_wavefront(wave, *waves, blocks, waves->split_from() / 2,
+                                                  wave.record(a.data(), b.data(), m, inv.value), last);
+        // Step s's remainder is in x[s % 2]: the last one is b's.
+        if (steps % 2 == 1)
+            swap(a, b);
+        a.resize(last.end + 1);
+        b.resize(last.end);
+        rows.normalize(b);
+        inv = wave.next;
+    }
 
     WordPoly zero(std::size_t room) const {
         WordPoly x;
@@ -242,7 +348,7 @@ struct WordResidues {
 WordResidues residues_for(const WordModulus &by_p, Team *team) {
     // word_modulus(p, k) made the kernel exact for p already.
     const Kernel &kernel = by_p.kernel != nullptr ? *by_p.kernel : kernel_for_modulus(by_p.p);
-    return {rows_for(kernel, by_p), team};
+    return {rows_for(kernel, by_p), team, nullptr};
 }
 
 } // namespace
@@ -250,6 +356,7 @@ WordResidues residues_for(const WordModulus &by_p, Team *team) {
 bool try_euklid(WordPoly &x, WordPoly a, WordPoly b, const WordModulus &by_p,
                 const EuklidStep &step, Team *team) {
     WordResidues residues = residues_for(by_p, team);
+    residues.waves = team;
     return euklid_loop(x, std::move(a), std::move(b), residues, step);
 }
 

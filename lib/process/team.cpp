@@ -61,38 +61,21 @@ Team::~Team() {
         t.join();
 }
 
-unsigned Team::size() const {
+unsigned Team::post(Work work, const void *job) {
     const std::lock_guard<std::mutex> lock(mutex_);
-    return 1 + worker_count_ + joined_;
+    const unsigned parts = 1 + worker_count_ + joined_;
+    work_ = work;
+    job_ = job;
+    parts_ = parts;
+    pending_ = static_cast<int>(parts) - 1;
+    ++generation_;
+    if (sleepers_ > 0)
+        job_posted_.notify_all();
+    shared_jobs_ += parts > 1 ? 1 : 0;
+    return parts;
 }
 
-void Team::run(Work work, const void *job) {
-    if (alone_for_ > 0) {
-        --alone_for_;
-        if (alone_for_ == 0)
-            warming_ = warm_up;
-        work(job, 0, 1);
-        return;
-    }
-    const bool judged = warming_ == 0;
-    if (warming_ > 0)
-        --warming_;
-    unsigned parts = 1;
-    {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        parts = 1 + worker_count_ + joined_;
-        work_ = work;
-        job_ = job;
-        parts_ = parts;
-        pending_ = static_cast<int>(parts) - 1;
-        ++generation_;
-        if (sleepers_ > 0)
-            job_posted_.notify_all();
-    }
-    shared_jobs_ += parts > 1 ? 1 : 0;
-    const std::int64_t start = clock_();
-    work(job, 0, parts);
-    const std::int64_t own_done = clock_();
+void Team::wait_for_parts() {
     for (int i = 0; i < spins && pending_ != 0; ++i)
         pause();
     if (pending_ != 0) {
@@ -101,18 +84,34 @@ void Team::run(Work work, const void *job) {
         job_done_.wait(lock, [this] { return pending_ == 0; });
         owner_sleeping_ = false;
     }
+}
+
+void Team::share(Work work, const void *job) {
+    work(job, 0, post(work, job));
+    wait_for_parts();
+}
+
+void Team::run(Work work, const void *job) {
+    if (!backoff_.share_next()) {
+        work(job, 0, 1);
+        return;
+    }
+    const bool judged = backoff_.judged();
+    const unsigned parts = post(work, job);
+    const std::int64_t start = clock_();
+    work(job, 0, parts);
+    const std::int64_t own_done = clock_();
+    wait_for_parts();
     const std::int64_t all_done = clock_();
     // The first jobs shared after a while alone are not judged: their parts
     // are late from workers waking and from rows in the calling thread's
     // cache, not from a busy machine.
     if (!judged)
         return;
-    if (all_done - own_done > 2 * (own_done - start)) {
-        alone_for_ = next_alone_;
-        next_alone_ = std::min(2 * next_alone_, most_alone);
-    } else {
-        next_alone_ = first_alone;
-    }
+    if (all_done - own_done > 2 * (own_done - start))
+        backoff_.late();
+    else
+        backoff_.on_time();
 }
 
 void Team::wait_for_job(std::uint64_t &seen, bool joiner) {

@@ -15,6 +15,42 @@
 
 namespace polygcd {
 
+// When a team shares its jobs and when its owner works alone: after a late
+// job, alone for first_alone jobs, twice that after the next late one, up to
+// most_alone; a job on time starts the count again. The first warm_up jobs
+// shared, at the start and after each while alone, are not judged: their
+// parts come late from workers that slept and from rows the owner alone had
+// in its cache.
+class Backoff {
+  public:
+    static constexpr int first_alone = 256, most_alone = 1 << 16, warm_up = 4;
+
+    // Whether the next job is shared; when it is not, counts it as one alone.
+    bool share_next() {
+        if (alone_for_ == 0)
+            return true;
+        if (--alone_for_ == 0)
+            warming_ = warm_up;
+        return false;
+    }
+    // Whether the job being shared is judged (past the warm-up); counts it.
+    bool judged() {
+        if (warming_ == 0)
+            return true;
+        --warming_;
+        return false;
+    }
+    void late() {
+        alone_for_ = next_alone_;
+        next_alone_ = std::min(2 * next_alone_, most_alone);
+    }
+    void on_time() { next_alone_ = first_alone; }
+    bool sharing() const { return alone_for_ == 0; }
+
+  private:
+    int alone_for_ = 0, next_alone_ = first_alone, warming_ = warm_up;
+};
+
 class Team {
   public:
     // One part of a job: part is 0 .. parts - 1.
@@ -45,16 +81,22 @@ class Team {
     void run(Work work, const void *job);
 
     // Whether the next run() shares its job; how many jobs it has shared.
-    bool sharing() const { return alone_for_ == 0; }
+    // Late: the calling thread waited for the others more than twice as
+    // long as its own part took (bench/HISTORY.md, section 24); then
+    // Backoff's counts.
+    bool sharing() const { return backoff_.sharing(); }
     std::size_t shared_jobs() const { return shared_jobs_; }
 
-    // Late: the calling thread waited for the others more than twice as long
-    // as its own part took (bench/HISTORY.md, section 24). A late job, and it
-    // works alone for first_alone jobs, twice that after the next late one,
-    // up to most_alone; a job on time starts the count again. The first warm_up jobs the team
-    // shares, at its start and after each while alone, are not judged: their parts come late from
-    // workers that slept and from rows the calling thread alone had in its cache.
-    static constexpr int first_alone = 256, most_alone = 1 << 16, warm_up = 4;
+    // Runs work(job, part, parts) for every part as run() does, always
+    // shared and never judged: for a job whose parts wait on each other and
+    // judge their own lateness (euklid/wavefront.h). parts is the team's
+    // size when it is called.
+    void share(Work work, const void *job);
+
+    // The clock the team was given, and the back-off of the jobs that
+    // judge themselves.
+    std::int64_t now() const { return clock_(); }
+    Backoff &own_backoff() { return own_backoff_; }
 
     // The calling thread joins the team and works on its jobs until
     // dismiss() (or the destructor). For a thread that has finished its own
@@ -64,8 +106,9 @@ class Team {
     // Ends join(): the joined thread returns once it has left any job.
     void dismiss();
 
-    // How many threads share each job now: 1 + workers + any joined.
-    unsigned size() const;
+    // How many threads share each job now: 1 + workers + any joined. Read
+    // without a lock, by the owner between jobs.
+    unsigned size() const { return 1 + worker_count_ + joined_.load(std::memory_order_relaxed); }
 
     // The shortest row worth sharing: below it, handing a row out and
     // waiting for its parts costs more than the parts save (TeamRow,
@@ -76,10 +119,12 @@ class Team {
   private:
     void serve(unsigned index, std::uint64_t seen);
     void wait_for_job(std::uint64_t &seen, bool joiner);
+    unsigned post(Work work, const void *job);
+    void wait_for_parts();
 
     std::size_t split_from_;
     Clock clock_;
-    int alone_for_ = 0, next_alone_ = first_alone, warming_ = warm_up;
+    Backoff backoff_, own_backoff_;
     std::size_t shared_jobs_ = 0;
     unsigned worker_count_; // workers_.size(), fixed under mutex_ before any serves
     std::vector<std::thread> workers_;

@@ -1,0 +1,238 @@
+// euklid's divisions shared by a team as a wavefront, with no wake-up per
+// division. On random inputs nearly every division has a quotient of degree
+// 1, and its pass over the row is dividend[c] -= q1 divisor[c - 1] + q0
+// divisor[c] for the columns c of [first, end). Each thread owns a block of
+// those columns and runs its block of one division after another; the next
+// division's quotient needs only the top coefficients of this one's
+// remainder, so the thread of the top block (the team's owner) forms it as
+// soon as its block is done and publishes it. A block takes step s once
+//   - the quotient of step s is published,
+//   - the block below has done step s - 1 (it wrote the divisor's
+//     coefficient just below this block, which this block reads), and
+//   - the block above has done step s - 1 (it read this block's top
+//     coefficient of the array that this step overwrites).
+// Each block counts the steps it has done; its neighbours spin on that
+// count briefly, then yield. The blocks' edges follow the remainders down,
+// at most a vector of 8 a step, so each block keeps reading only its own and
+// its neighbours' columns.
+//
+// The division policy Wave, for the one kind of division it shares:
+//   Record                                  what a step's blocks need: its
+//                                           quotient and its end
+//   std::size_t Record::end                 the pass's columns are [first, end)
+//   static constexpr std::size_t first
+//   void pass(const Record &, std::uint64_t s, std::size_t lo, std::size_t hi)
+//                                           a lower block's part of step s;
+//                                           the block at first does the
+//                                           columns below first too
+//   bool top(const Record &, std::uint64_t s, std::size_t lo, Record &next)
+//                                           the top block's part, [lo, end),
+//                                           then the next step's record, or
+//                                           false where that is not a step
+//                                           of this kind
+#pragma once
+
+#include "process/team.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <thread>
+
+namespace polygcd {
+
+namespace wavefront {
+
+// The most blocks a wavefront has, and the steps its records are kept for:
+// a block is at most one step behind the block above it, so the bottom one
+// is fewer than most_blocks steps behind the top.
+constexpr unsigned most_blocks = 64;
+constexpr std::uint64_t ring = 2 * most_blocks;
+
+// The fewest columns of a block: its edge falls 8 at a time, and the top
+// block reads a few columns below its quotient's.
+constexpr std::size_t smallest_block = 32;
+
+// The lower edge of block j of blocks over the columns [first, end): a
+// multiple of 8 from first (whole vectors), falling by at most 8 when end
+// falls by one.
+inline std::size_t edge(std::size_t first, std::size_t end, unsigned j, unsigned blocks) {
+    if (j == 0)
+        return first;
+    if (j == blocks)
+        return end;
+    return first + (end - first) * j / blocks / 8 * 8;
+}
+
+// How many blocks the columns [first, end) are shared into: as many as the
+// team has threads, each of at least block_from columns.
+inline unsigned blocks_for(std::size_t first, std::size_t end, std::size_t block_from,
+                           unsigned threads) {
+    const std::size_t per = std::max(block_from, smallest_block + 8);
+    const std::size_t fit = end > first ? (end - first) / per : 0;
+    return static_cast<unsigned>(std::min<std::size_t>({fit, threads, most_blocks}));
+}
+
+// Judged every window steps after the first warm_up: late where the owner
+// waited for the block below longer than its own parts took; then the
+// team's own_backoff() keeps the owner alone for a while. A wait spins for
+// spin_ns, then yields its core between looks.
+constexpr int window = 8, warm_up = 4;
+constexpr std::int64_t spin_ns = 20000;
+
+inline void pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
+// Waits until done() or stop(); returns whether done(). Spins, then yields.
+template <class Done, class Stop> bool wait_until(Team &team, Done done, Stop stop) {
+    for (int i = 0; i < 64; ++i) {
+        if (done())
+            return true;
+        if (stop())
+            return false;
+        pause();
+    }
+    const std::int64_t start = team.now();
+    for (int i = 0;; ++i) {
+        if (done())
+            return true;
+        if (stop())
+            return false;
+        if (i % 64 == 0 && team.now() - start > spin_ns)
+            std::this_thread::yield();
+        else
+            pause();
+    }
+}
+
+struct alignas(64) Count {
+    std::atomic<std::uint64_t> steps{0};
+};
+
+template <class Wave> struct Run {
+    using Record = typename Wave::Record;
+    Wave &wave;
+    Team &team;
+    unsigned blocks;
+    std::size_t block_from;
+    Count done[most_blocks];
+    alignas(64) std::atomic<std::uint64_t> last{~std::uint64_t{0}};
+    Record records[ring];
+    std::uint64_t steps = 0; // taken, set by the owner at its end
+    Record final_record{};   // the last step's
+    std::exception_ptr error; // what the top's part raised
+
+    Run(Wave &w, Team &t, unsigned b, std::size_t from, const Record &first)
+        : wave(w), team(t), blocks(b), block_from(from) {
+        records[0] = first;
+    }
+
+    std::size_t lo(const Record &r, unsigned j) const {
+        return edge(Wave::first, r.end, j, blocks);
+    }
+
+    // Block j < blocks - 1, on a worker.
+    void lower(unsigned j) {
+        const unsigned top = blocks - 1;
+        for (std::uint64_t s = 0;; ++s) {
+            const auto ready = [&] {
+                return done[top].steps.load(std::memory_order_acquire) >= s &&
+                       (j == 0 || done[j - 1].steps.load(std::memory_order_acquire) >= s) &&
+                       done[j + 1].steps.load(std::memory_order_acquire) >= s;
+            };
+            const auto stopped = [&] { return last.load(std::memory_order_acquire) <= s; };
+            if (!wait_until(team, ready, stopped))
+                return;
+            const Record r = records[s % ring];
+            wave.pass(r, s, lo(r, j), lo(r, j + 1));
+            done[j].steps.store(s + 1, std::memory_order_release);
+        }
+    }
+
+    // The top block, on the owner, which decides when the wavefront ends:
+    // where the next step is not of the wave's kind, where its blocks would
+    // be too short or the team has changed size, or where the owner keeps
+    // waiting on the others (a busy machine).
+    void top() {
+        const unsigned below = blocks - 2, size = team.size();
+        Backoff &backoff = team.own_backoff();
+        std::int64_t waited = 0, own = 0, before = team.now();
+        for (std::uint64_t s = 0;; ++s) {
+            wait_until(
+                team, [&] { return done[below].steps.load(std::memory_order_acquire) >= s; },
+                [] { return false; });
+            const std::int64_t ready = team.now();
+            const Record r = records[s % ring];
+            Record next{};
+            bool more = false;
+            try {
+                more = wave.top(r, s, lo(r, blocks - 1), next);
+            } catch (...) {
+                // The lower blocks end after this step; the error goes on
+                // once they have.
+                error = std::current_exception();
+            }
+            const std::int64_t after = team.now();
+            // The first steps wait on workers waking; from then on, windows.
+            if (s >= warm_up) {
+                waited += ready - before;
+                own += after - ready;
+            }
+            before = after;
+            if (s >= warm_up && (s - warm_up) % window == window - 1) {
+                if (waited > own) {
+                    backoff.late();
+                    more = false;
+                } else {
+                    backoff.on_time();
+                }
+                waited = own = 0;
+            }
+            more = more && !error && blocks_for(Wave::first, next.end, block_from, size) >= blocks &&
+                   team.size() == size;
+            if (!more) {
+                final_record = r;
+                steps = s + 1;
+                last.store(s + 1, std::memory_order_release);
+                return;
+            }
+            records[(s + 1) % ring] = next;
+            done[blocks - 1].steps.store(s + 1, std::memory_order_release);
+        }
+    }
+
+    static void part(const void *job, unsigned part, unsigned parts) {
+        auto &run = *static_cast<Run *>(const_cast<void *>(job));
+        (void)parts;
+        if (part == 0)
+            run.top();
+        else if (part < run.blocks)
+            run.lower(run.blocks - 1 - part);
+    }
+};
+
+} // namespace wavefront
+
+// Runs steps of wave's kind from first as a wavefront of blocks blocks
+// (2 <= blocks <= team.size()), each of at least block_from columns, for as
+// long as they come; returns how many it took (at least 1) and leaves the
+// last one's record in last.
+template <class Wave>
+std::uint64_t run_wavefront(Wave &wave, Team &team, unsigned blocks, std::size_t block_from,
+                            const typename Wave::Record &first, typename Wave::Record &last) {
+    wavefront::Run<Wave> run(wave, team, blocks, block_from, first);
+    team.share(wavefront::Run<Wave>::part, &run);
+    if (run.error)
+        std::rethrow_exception(run.error);
+    last = run.final_record;
+    return run.steps;
+}
+
+} // namespace polygcd
