@@ -90,8 +90,9 @@ inline void pause() {
 #endif
 }
 
-// Waits until done() or stop(); returns whether done(). Spins, then yields.
-template <class Done, class Stop> bool wait_until(Team &team, Done done, Stop stop) {
+// Waits until done() or stop(); returns whether done(). Spins, then yields
+// (on the steady clock: the team's may be a test's script).
+template <class Done, class Stop> bool wait_until(Done done, Stop stop) {
     for (int i = 0; i < 64; ++i) {
         if (done())
             return true;
@@ -99,13 +100,13 @@ template <class Done, class Stop> bool wait_until(Team &team, Done done, Stop st
             return false;
         pause();
     }
-    const std::int64_t start = team.now();
+    const std::int64_t start = Team::steady_nanoseconds();
     for (int i = 0;; ++i) {
         if (done())
             return true;
         if (stop())
             return false;
-        if (i % 64 == 0 && team.now() - start > spin_ns)
+        if (i % 64 == 0 && Team::steady_nanoseconds() - start > spin_ns)
             std::this_thread::yield();
         else
             pause();
@@ -148,7 +149,7 @@ template <class Wave> struct Run {
                        done[j + 1].steps.load(std::memory_order_acquire) >= s;
             };
             const auto stopped = [&] { return last.load(std::memory_order_acquire) <= s; };
-            if (!wait_until(team, ready, stopped))
+            if (!wait_until(ready, stopped))
                 return;
             const Record r = records[s % ring];
             wave.pass(r, s, lo(r, j), lo(r, j + 1));
@@ -163,12 +164,14 @@ template <class Wave> struct Run {
     void top() {
         const unsigned below = blocks - 2, size = team.size();
         Backoff &backoff = team.own_backoff();
-        std::int64_t waited = 0, own = 0, before = team.now();
+        std::int64_t waited = 0, own = 0, before = 0;
         for (std::uint64_t s = 0;; ++s) {
             wait_until(
-                team, [&] { return done[below].steps.load(std::memory_order_acquire) >= s; },
+                [&] { return done[below].steps.load(std::memory_order_acquire) >= s; },
                 [] { return false; });
             const std::int64_t ready = team.now();
+            if (s == 0)
+                before = ready;
             const Record r = records[s % ring];
             Record next{};
             bool more = false;
@@ -229,6 +232,7 @@ std::uint64_t run_wavefront(Wave &wave, Team &team, unsigned blocks, std::size_t
                             const typename Wave::Record &first, typename Wave::Record &last) {
     wavefront::Run<Wave> run(wave, team, blocks, block_from, first);
     team.share(wavefront::Run<Wave>::part, &run);
+    team.count_shared_steps(run.steps);
     if (run.error)
         std::rethrow_exception(run.error);
     last = run.final_record;

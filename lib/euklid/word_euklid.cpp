@@ -272,13 +272,20 @@ struct WordResidues {
 
     // The divisions from here shared as a wavefront, while they are of its
     // kind and their rows long enough; a, b and inv as they would be after
-    // the same divisions one by one.
+    // the same divisions one by one. A division of another kind shares its
+    // rows one by one; those of the wavefront's kind that it does not take
+    // (rows too short, or the team late) run alone.
     void run_ahead(WordPoly &a, WordPoly &b, NextInverse &inv, const EuklidStep &step,
-                   long first_degree) const {
-        if (waves == nullptr || b.size() < 3 || a.size() != b.size() + 1)
+                   long first_degree) {
+        if (waves == nullptr)
             return;
-        const std::size_t m = b.size() - 1;
-        const unsigned blocks = wavefront::blocks_for(WordWave::first, m, waves->split_from() / 2, waves->size());
+        team = waves;
+        if (b.size() < 3 || a.size() != b.size() + 1)
+            return;
+        team = nullptr;
+        const std::size_t m = b.size() - 1, block_from = waves->split_from() / 2;
+        const unsigned blocks =
+            wavefront::blocks_for(WordWave::first, m, block_from, waves->size());
         if (blocks < 2 || !waves->own_backoff().share_next())
             return;
         if (!inv.known) {
@@ -289,7 +296,7 @@ struct WordResidues {
             return;
         WordWave wave{rows, {a.data(), b.data()}, step, first_degree};
         WordWave::Record last;
-        const std::uint64_t steps = run_wavefront(wave, *waves, blocks, waves->split_from() / 2,
+        const std::uint64_t steps = run_wavefront(wave, *waves, blocks, block_from,
                                                   wave.record(a.data(), b.data(), m, inv.value), last);
         // Step s's remainder is in x[s % 2]: the last one is b's.
         if (steps % 2 == 1)

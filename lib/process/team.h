@@ -97,6 +97,9 @@ class Team {
     // judge themselves.
     std::int64_t now() const { return clock_(); }
     Backoff &own_backoff() { return own_backoff_; }
+    // The steps such jobs took in all, as they count them.
+    void count_shared_steps(std::uint64_t steps) { shared_steps_ += steps; }
+    std::uint64_t shared_steps() const { return shared_steps_; }
 
     // The calling thread joins the team and works on its jobs until
     // dismiss() (or the destructor). For a thread that has finished its own
@@ -126,6 +129,7 @@ class Team {
     Clock clock_;
     Backoff backoff_, own_backoff_;
     std::size_t shared_jobs_ = 0;
+    std::uint64_t shared_steps_ = 0;
     unsigned worker_count_; // workers_.size(), fixed under mutex_ before any serves
     std::vector<std::thread> workers_;
     mutable std::mutex mutex_;
