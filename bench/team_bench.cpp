@@ -9,7 +9,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <NTL/ZZ_pX.h>
+
 #include <chrono>
+#include <ctime>
 
 using namespace polygcd;
 
@@ -59,7 +62,54 @@ void TeamRow(benchmark::State &state) {
     state.SetLabel(k.name);
 }
 
+double processor_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// euklid alone against euklid with a team of threads (the wavefront), on a
+// seeded pair of n and n - 1 coefficients, alternating: the wall's speed-up
+// and the processor time against one thread's. On the machine's real clock,
+// as polygcd runs it; nothing pinned.
+void EuklidThreads(benchmark::State &state) {
+    const long n = state.range(0), bits = state.range(1);
+    const auto threads = static_cast<unsigned>(state.range(2));
+    const char *p = bits == 31 ? "2147483647" : bits == 63 ? "9223372036854775783"
+                                                           : "170141183460469231731687303715884105727";
+    NTL::ZZ_p::init(NTL::conv<NTL::ZZ>(p));
+    NTL::SetSeed(NTL::conv<NTL::ZZ>(n));
+    const NTL::ZZ_pX a = NTL::random_ZZ_pX(n), b = NTL::random_ZZ_pX(n - 1);
+    Team team(threads - 1);
+    double wall_alone = 0, wall_shared = 0, cpu_alone = 0, cpu_shared = 0;
+    for (auto _ : state) {
+        NTL::ZZ_pX x, y;
+        const double w0 = wall_seconds(), c0 = processor_seconds();
+        try_euklid(x, a, b, EuklidStep{});
+        const double w1 = wall_seconds(), c1 = processor_seconds();
+        try_euklid(y, a, b, EuklidStep{}, &team);
+        const double w2 = wall_seconds(), c2 = processor_seconds();
+        if (x != y)
+            state.SkipWithError("a team gave other bits");
+        wall_alone += w1 - w0;
+        wall_shared += w2 - w1;
+        cpu_alone += c1 - c0;
+        cpu_shared += c2 - c1;
+        state.SetIterationTime(w2 - w0);
+    }
+    state.counters["alone_s"] = wall_alone / static_cast<double>(state.iterations());
+    state.counters["speed_up"] = wall_alone / wall_shared;
+    state.counters["processor/alone"] = cpu_shared / cpu_alone;
+}
+
 } // namespace
+
+BENCHMARK(EuklidThreads)
+    ->ArgNames({"n", "bits", "threads"})
+    ->ArgsProduct({{20000, 100000}, {31, 63, 127}, {2, 4, 8}})
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(TeamRow)
     ->ArgNames({"n", "kernel"})

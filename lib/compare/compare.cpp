@@ -185,12 +185,25 @@ void compare(const ZZ_pX &a, const ZZ_pX &b, unsigned threads, const WriteLine<Z
     }
     ZZ_pContext modulus;
     modulus.save();
+    // Words and multi-word residues share euklid's divisions with a team,
+    // as on words above; the extended loop and the library's big integers
+    // run alone.
+    const bool rows_to_share =
+        !bezout && std::max(deg(a), deg(b)) >= static_cast<long>(Team::default_split_from);
+    Team team(rows_to_share ? threads - 2 : 0);
+    struct Dismiss {
+        Team &team;
+        ~Dismiss() { team.dismiss(); }
+    };
     both_at_once<Loop>([&] { write(GCD(a, b)); },
                        [&](Loop &r) {
+                           const Dismiss dismiss{team};
                            modulus.restore();
-                           return loop(r);
+                           if (bezout)
+                               return loop(r);
+                           return try_euklid(r.x, a, b, step, &team);
                        },
-                       [] {}, write_rest);
+                       [&] { team.join(); }, write_rest);
 }
 
 } // namespace polygcd

@@ -76,16 +76,16 @@ bool try_big_integer_euklid(ZZ_pX &x, ZZ_pX a, ZZ_pX b, const EuklidStep &step) 
 
 // euklid's path, by the library's current modulus.
 bool try_euklid_on_path(ZZ_pX &x, ZZ_pX a, ZZ_pX b, const ModulusPath &path,
-                        const EuklidStep &step) {
+                        const EuklidStep &step, Team *team = nullptr) {
     switch (path.residues) {
     case Residues::words: {
         WordPoly w;
-        const bool ok = try_euklid(w, to_WordPoly(a), to_WordPoly(b), path.word, step);
+        const bool ok = try_euklid(w, to_WordPoly(a), to_WordPoly(b), path.word, step, team);
         conv(x, w);
         return ok;
     }
     case Residues::multiword:
-        return try_euklid(x, a, b, path.multiword, step);
+        return try_euklid(x, a, b, path.multiword, step, team);
     case Residues::big_integers:
         break;
     }
@@ -322,12 +322,12 @@ void xeuklid(ZZ_pX &d, ZZ_pX &s, ZZ_pX &t, const ZZ_pX &a, const ZZ_pX &b) {
         ArithmeticError(non_invertible);
 }
 
-bool try_euklid(ZZ_pX &x, const ZZ_pX &a, const ZZ_pX &b, const EuklidStep &step) {
+bool try_euklid(ZZ_pX &x, const ZZ_pX &a, const ZZ_pX &b, const EuklidStep &step, Team *team) {
     if (no_modulus<ZZ_p>()) {
         GCD(x, a, b);
         return true;
     }
-    return try_euklid_on_path(x, a, b, modulus_path(ZZ_p::modulus()), step);
+    return try_euklid_on_path(x, a, b, modulus_path(ZZ_p::modulus()), step, team);
 }
 
 ZZ_pX euklid(ZZ_pX a, ZZ_pX b, const EuklidStep &step) {

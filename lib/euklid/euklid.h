@@ -26,9 +26,11 @@ struct ModulusPath;
 // library's error non_invertible (euklid/step.h) for a divisor whose leading
 // coefficient has no inverse. The residues and the kernel are those of
 // modulus_path(p) (modulus/path.h). These forms also tell step of each
-// division.
+// division; with a team (process/team.h), words and multi-word residues
+// share the divisions among its threads, with the same result to the bit.
 NTL::ZZ_pX euklid(NTL::ZZ_pX a, NTL::ZZ_pX b, const EuklidStep &step);
-bool try_euklid(NTL::ZZ_pX &x, const NTL::ZZ_pX &a, const NTL::ZZ_pX &b, const EuklidStep &step);
+bool try_euklid(NTL::ZZ_pX &x, const NTL::ZZ_pX &a, const NTL::ZZ_pX &b, const EuklidStep &step,
+                Team *team = nullptr);
 
 // The extended Euclid: d = euklid's result, and s a + t b = d with s and t
 // of least degree. try_xeuklid returns false where euklid would; d is then

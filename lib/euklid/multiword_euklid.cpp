@@ -1,5 +1,6 @@
 #include "euklid/multiword_euklid.h"
 #include "euklid/loop.h"
+#include "euklid/wavefront.h"
 #include "kernels/multiword/rows.h"
 #include "multiword/limbs.h"
 
@@ -40,6 +41,7 @@ template <class Limbs> struct Residues {
     const MultiwordKernel &k;
     const Modulus<L> m;
     const InverseModulus &inverses;
+    Team *waves = nullptr; // a team to share the plain loop's divisions as a wavefront
 
     // Coefficient i: where its limbs start, and the step between them.
     static u64 *at(MultiwordPoly &x, std::size_t i) {
@@ -117,9 +119,13 @@ template <class Limbs> struct Residues {
     // pieces of its rows, the inverse measured slower (section 20 too).
     bool paired_inverses(u64 *inv, u64 *inv_next, const MultiwordPoly &a,
                          const MultiwordPoly &b) const {
-        const std::size_t deg_b = b.size - 1;
-        if (a.size != b.size + 1 || deg_b < 2)
-            return false;
+        return a.size == b.size + 1 && b.size >= 3 &&
+               paired_inverses(inv, inv_next, a, b, b.size - 1);
+    }
+    // The same for a of degree deg_b + 1 and b of degree deg_b >= 2, whatever
+    // their sizes say (a wavefront's rows keep theirs).
+    bool paired_inverses(u64 *inv, u64 *inv_next, const MultiwordPoly &a, const MultiwordPoly &b,
+                         std::size_t deg_b) const {
         u64 alpha[L], beta[L], x[L], y[L], d1[L], d2[L], gamma[L], w[L];
         get(alpha, a, deg_b + 1);
         get(beta, b, deg_b);
@@ -206,6 +212,124 @@ template <class Limbs> struct Residues {
         }
         a.size = deg_b;
         normalize(a);
+    }
+
+    // The divisions a wavefront shares (euklid/wavefront.h), as on words:
+    // of quotient degree 1, with a leading coefficient of the remainder that
+    // has an inverse. Step s divides x[s % 2], of degree m + 1, by x[(s + 1)
+    // % 2], of degree m, in place. The inverses come two at a time, as the
+    // loop takes them.
+    struct Wave {
+        struct Record {
+            std::size_t end = 0; // m: the pass's columns are [1, m)
+            u64 q1[L] = {}, q0[L] = {};
+        };
+        static constexpr std::size_t first = 1;
+
+        const Residues &r;
+        MultiwordPoly *x[2];
+        const EuklidStep &step;
+        long first_degree;
+        bool next_known = false; // the inverse of the last remainder's leading coefficient
+        u64 next[L] = {};
+        bool after_known = false; // and of the one after, taken with it
+        u64 after[L] = {};
+
+        // The quotient of a, of degree m + 1, by b, given inv the inverse of
+        // b's leading coefficient.
+        Record record(const MultiwordPoly &a, const MultiwordPoly &b, std::size_t m,
+                      const u64 *inv) const {
+            Record q;
+            q.end = m;
+            u64 top[L], t[L];
+            get(top, a, m + 1);
+            Limbs::mul(q.q1, top, inv, r.m);
+            get(top, a, m);
+            get(t, b, m - 1);
+            Limbs::mul(t, t, q.q1, r.m);
+            Limbs::sub(top, t, r.m.p);
+            Limbs::mul(q.q0, top, inv, r.m);
+            return q;
+        }
+
+        void pass(const Record &q, std::uint64_t s, std::size_t lo, std::size_t hi) const {
+            MultiwordPoly &d = *x[s % 2];
+            const MultiwordPoly &b = *x[(s + 1) % 2];
+            r.submul2(d, lo, b, lo - 1, hi - lo, q.q1, q.q0);
+            if (lo == first) {
+                u64 last[L], t[L];
+                get(last, d, 0);
+                get(t, b, 0);
+                Limbs::mul(t, q.q0, t, r.m);
+                Limbs::sub(last, t, r.m.p);
+                put(d, 0, last);
+            }
+        }
+
+        bool top(const Record &q, std::uint64_t s, std::size_t lo, Record &following) {
+            const std::size_t m = q.end;
+            if (step)
+                step(static_cast<long>(m), first_degree);
+            MultiwordPoly &d = *x[s % 2];
+            const MultiwordPoly &b = *x[(s + 1) % 2];
+            r.submul2(d, lo, b, lo - 1, m - lo, q.q1, q.q0);
+            u64 lead[L], inv[L];
+            get(lead, d, m - 1);
+            next_known = false;
+            if (is_zero(lead))
+                return false;
+            if (after_known) {
+                std::copy(after, after + L, inv);
+                after_known = false;
+            } else if (m >= 3 && r.paired_inverses(inv, after, b, d, m - 1)) {
+                after_known = true;
+            } else if (!r.inverse(inv, lead)) {
+                return false;
+            }
+            std::copy(inv, inv + L, next);
+            next_known = true;
+            if (m < 3)
+                return false;
+            following = record(b, d, m - 1, inv);
+            return true;
+        }
+    };
+
+    // The divisions from here shared as a wavefront, while they are of its
+    // kind and their rows long enough; a, b and the inverses as they would
+    // be after the same divisions one by one.
+    void run_ahead(MultiwordPoly &a, MultiwordPoly &b, Inverse &i, const EuklidStep &step,
+                   long first_degree) const {
+        if (waves == nullptr || b.size < 3 || a.size != b.size + 1)
+            return;
+        const std::size_t deg_b = b.size - 1, block_from = waves->split_from() / 2;
+        const unsigned blocks =
+            wavefront::blocks_for(Wave::first, deg_b, block_from, waves->size());
+        if (blocks < 2 || !waves->own_backoff().share_next())
+            return;
+        Wave wave{*this, {&a, &b}, step, first_degree};
+        u64 inv[L];
+        if (i.next_known) {
+            std::copy(i.next, i.next + L, inv);
+        } else if (paired_inverses(inv, wave.after, a, b)) {
+            wave.after_known = true;
+        } else {
+            u64 lead[L];
+            get(lead, b, deg_b);
+            if (!inverse(inv, lead))
+                return; // the loop stops here as well
+        }
+        typename Wave::Record last;
+        const std::uint64_t steps =
+            run_wavefront(wave, *waves, blocks, block_from, wave.record(a, b, deg_b, inv), last);
+        // Step s's remainder is in x[s % 2]: the last one is b's.
+        if (steps % 2 == 1)
+            std::swap(a, b);
+        a.size = last.end + 1;
+        b.size = last.end;
+        normalize(b);
+        i.next_known = wave.next_known;
+        std::copy(wave.next, wave.next + L, i.next);
     }
 
     static long degree(const MultiwordPoly &x) { return deg(x); }
@@ -326,11 +450,11 @@ MultiwordModulus multiword_modulus(const ZZ &p, const MultiwordKernel &k) {
 }
 
 bool try_euklid(MultiwordPoly &x, MultiwordPoly a, MultiwordPoly b, const MultiwordModulus &m,
-                const EuklidStep &step) {
+                const EuklidStep &step, Team *team) {
     const MultiwordKernel &k = *m.kernel;
     return with_layout(k.layout, m.limbs, [&](auto layout) {
         using Limbs = decltype(layout);
-        Residues<Limbs> residues{k, fixed_modulus<Limbs::limbs>(m), m.inverse};
+        Residues<Limbs> residues{k, fixed_modulus<Limbs::limbs>(m), m.inverse, team};
         return euklid_loop(x, std::move(a), std::move(b), residues, step);
     });
 }
@@ -364,11 +488,11 @@ bool try_euklid(ZZ_pX &x, const ZZ_pX &a, const ZZ_pX &b, const MultiwordKernel 
 }
 
 bool try_euklid(ZZ_pX &x, const ZZ_pX &a, const ZZ_pX &b, const MultiwordModulus &m,
-                const EuklidStep &step) {
+                const EuklidStep &step, Team *team) {
     MultiwordPoly wa, wb, wx;
     conv(wa, a, m);
     conv(wb, b, m);
-    const bool ok = try_euklid(wx, std::move(wa), std::move(wb), m, step);
+    const bool ok = try_euklid(wx, std::move(wa), std::move(wb), m, step, team);
     conv(x, wx, m);
     return ok;
 }

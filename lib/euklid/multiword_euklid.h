@@ -11,6 +11,8 @@
 
 namespace polygcd {
 
+class Team;
+
 // p in the limbs of the kernel k, with k to run on them.
 MultiwordModulus multiword_modulus(const NTL::ZZ &p, const MultiwordKernel &k);
 
@@ -19,9 +21,11 @@ MultiwordModulus multiword_modulus(const NTL::ZZ &p, const MultiwordKernel &k);
 // divisor's leading coefficient has no inverse modulo p; x is then that
 // divisor, the step at which the sequence stopped. step, when given, is told
 // the divisor's degree before each division, and the first one's. x may be
-// a or b.
+// a or b. With a team (process/team.h), the divisions are shared among its
+// threads when their rows are long enough; the result is the same to the
+// bit.
 bool try_euklid(MultiwordPoly &x, MultiwordPoly a, MultiwordPoly b, const MultiwordModulus &m,
-                const EuklidStep &step = {});
+                const EuklidStep &step = {}, Team *team = nullptr);
 
 // The extended loop, for deg a >= deg b: x as try_euklid, and the
 // cofactors as the word form in euklid.h leaves them.
@@ -40,7 +44,7 @@ void euklid(MultiwordPoly &x, const MultiwordPoly &a, const MultiwordPoly &b,
 // try_euklid on the library's polynomials under its current modulus, which
 // must be m.p: converted in, run, converted out.
 bool try_euklid(NTL::ZZ_pX &x, const NTL::ZZ_pX &a, const NTL::ZZ_pX &b, const MultiwordModulus &m,
-                const EuklidStep &step = {});
+                const EuklidStep &step = {}, Team *team = nullptr);
 
 // The same with the kernel k, for a current modulus that multiword_serves.
 bool try_euklid(NTL::ZZ_pX &x, const NTL::ZZ_pX &a, const NTL::ZZ_pX &b, const MultiwordKernel &k,

@@ -51,9 +51,10 @@ namespace wavefront {
 constexpr unsigned most_blocks = 64;
 constexpr std::uint64_t ring = 2 * most_blocks;
 
-// The fewest columns of a block: its edge falls 8 at a time, and the top
-// block reads a few columns below its quotient's.
-constexpr std::size_t smallest_block = 32;
+// The columns at each edge of a block, and the fewest columns of a block:
+// its edges fall 8 at a time, a block's top edge reads a column below it,
+// and the top block reads a few columns below its quotient's.
+constexpr std::size_t edge_columns = 16, smallest_block = 2 * edge_columns;
 
 // The lower edge of block j of blocks over the columns [first, end): a
 // multiple of 8 from first (whole vectors), falling by at most 8 when end
@@ -123,7 +124,7 @@ template <class Wave> struct Run {
     Team &team;
     unsigned blocks;
     std::size_t block_from;
-    Count done[most_blocks];
+    Count edges[most_blocks]; // steps whose edges each block has done (the top: whole steps)
     alignas(64) std::atomic<std::uint64_t> last{~std::uint64_t{0}};
     Record records[ring];
     std::uint64_t steps = 0; // taken, set by the owner at its end
@@ -139,21 +140,26 @@ template <class Wave> struct Run {
         return edge(Wave::first, r.end, j, blocks);
     }
 
-    // Block j < blocks - 1, on a worker.
+    // Block j < blocks - 1, on a worker: its edges first, which its
+    // neighbours wait on, then its middle, which none of them reads or
+    // writes at the steps they may be at meanwhile (at most one apart).
     void lower(unsigned j) {
         const unsigned top = blocks - 1;
         for (std::uint64_t s = 0;; ++s) {
             const auto ready = [&] {
-                return done[top].steps.load(std::memory_order_acquire) >= s &&
-                       (j == 0 || done[j - 1].steps.load(std::memory_order_acquire) >= s) &&
-                       done[j + 1].steps.load(std::memory_order_acquire) >= s;
+                return edges[top].steps.load(std::memory_order_acquire) >= s &&
+                       (j == 0 || edges[j - 1].steps.load(std::memory_order_acquire) >= s) &&
+                       edges[j + 1].steps.load(std::memory_order_acquire) >= s;
             };
             const auto stopped = [&] { return last.load(std::memory_order_acquire) <= s; };
             if (!wait_until(ready, stopped))
                 return;
             const Record r = records[s % ring];
-            wave.pass(r, s, lo(r, j), lo(r, j + 1));
-            done[j].steps.store(s + 1, std::memory_order_release);
+            const std::size_t lo = this->lo(r, j), hi = this->lo(r, j + 1);
+            wave.pass(r, s, hi - edge_columns, hi);
+            wave.pass(r, s, lo, lo + edge_columns);
+            edges[j].steps.store(s + 1, std::memory_order_release);
+            wave.pass(r, s, lo + edge_columns, hi - edge_columns);
         }
     }
 
@@ -167,7 +173,7 @@ template <class Wave> struct Run {
         std::int64_t waited = 0, own = 0, before = 0;
         for (std::uint64_t s = 0;; ++s) {
             wait_until(
-                [&] { return done[below].steps.load(std::memory_order_acquire) >= s; },
+                [&] { return edges[below].steps.load(std::memory_order_acquire) >= s; },
                 [] { return false; });
             const std::int64_t ready = team.now();
             if (s == 0)
@@ -207,7 +213,7 @@ template <class Wave> struct Run {
                 return;
             }
             records[(s + 1) % ring] = next;
-            done[blocks - 1].steps.store(s + 1, std::memory_order_release);
+            edges[blocks - 1].steps.store(s + 1, std::memory_order_release);
         }
     }
 
