@@ -11,8 +11,9 @@
 //     coefficient just below this block, which this block reads), and
 //   - the block above has done step s - 1 (it read this block's top
 //     coefficient of the array that this step overwrites).
-// Each block counts the steps it has done; its neighbours spin on that
-// count briefly, then yield. The blocks' edges follow the remainders down,
+// Each lower block does its edges first and counts the steps whose edges
+// it has done; its neighbours spin on that count briefly, then yield. The
+// top block publishes each step's record with the step's number. The blocks' edges follow the remainders down,
 // at most a vector of 8 a step, so each block keeps reading only its own and
 // its neighbours' columns.
 //
@@ -77,8 +78,9 @@ inline unsigned blocks_for(std::size_t first, std::size_t end, std::size_t block
 }
 
 // Judged every window steps after the first warm_up: late where the owner
-// waited for the block below longer than its own parts took; then the
-// team's own_backoff() keeps the owner alone for a while. A wait spins for
+// waited for the block below longer than the steps would have taken it
+// alone (blocks times its own parts), as where a worker has lost its core;
+// then the team's own_backoff() keeps the owner alone for a while. A wait spins for
 // spin_ns, then yields its core between looks.
 constexpr int window = 8, warm_up = 4;
 constexpr std::int64_t spin_ns = 20000;
@@ -124,16 +126,23 @@ template <class Wave> struct Run {
     Team &team;
     unsigned blocks;
     std::size_t block_from;
-    Count edges[most_blocks]; // steps whose edges each block has done (the top: whole steps)
+    // Step s's record, published by the top once step s - 1 is done: with
+    // its step, in lines of its own, so a block waits on and reads one.
+    struct alignas(64) Slot {
+        std::atomic<std::uint64_t> step{~std::uint64_t{0}};
+        Record record;
+    };
+    Count edges[most_blocks]; // of each lower block: the steps whose edges it has done
+    Slot slots[ring];
     alignas(64) std::atomic<std::uint64_t> last{~std::uint64_t{0}};
-    Record records[ring];
     std::uint64_t steps = 0; // taken, set by the owner at its end
     Record final_record{};   // the last step's
     std::exception_ptr error; // what the top's part raised
 
     Run(Wave &w, Team &t, unsigned b, std::size_t from, const Record &first)
         : wave(w), team(t), blocks(b), block_from(from) {
-        records[0] = first;
+        slots[0].record = first;
+        slots[0].step.store(0, std::memory_order_relaxed);
     }
 
     std::size_t lo(const Record &r, unsigned j) const {
@@ -146,15 +155,17 @@ template <class Wave> struct Run {
     void lower(unsigned j) {
         const unsigned top = blocks - 1;
         for (std::uint64_t s = 0;; ++s) {
+            // All three read at once, so that their lines come in together.
             const auto ready = [&] {
-                return edges[top].steps.load(std::memory_order_acquire) >= s &&
-                       (j == 0 || edges[j - 1].steps.load(std::memory_order_acquire) >= s) &&
-                       edges[j + 1].steps.load(std::memory_order_acquire) >= s;
+                const bool published = slots[s % ring].step.load(std::memory_order_acquire) == s;
+                const bool below = j == 0 || edges[j - 1].steps.load(std::memory_order_acquire) >= s;
+                const bool above = j + 1 == top || edges[j + 1].steps.load(std::memory_order_acquire) >= s;
+                return published & below & above;
             };
             const auto stopped = [&] { return last.load(std::memory_order_acquire) <= s; };
             if (!wait_until(ready, stopped))
                 return;
-            const Record r = records[s % ring];
+            const Record r = slots[s % ring].record;
             const std::size_t lo = this->lo(r, j), hi = this->lo(r, j + 1);
             wave.pass(r, s, hi - edge_columns, hi);
             wave.pass(r, s, lo, lo + edge_columns);
@@ -178,7 +189,7 @@ template <class Wave> struct Run {
             const std::int64_t ready = team.now();
             if (s == 0)
                 before = ready;
-            const Record r = records[s % ring];
+            const Record r = slots[s % ring].record;
             Record next{};
             bool more = false;
             try {
@@ -196,7 +207,7 @@ template <class Wave> struct Run {
             }
             before = after;
             if (s >= warm_up && (s - warm_up) % window == window - 1) {
-                if (waited > own) {
+                if (waited > static_cast<std::int64_t>(blocks) * own) {
                     backoff.late();
                     more = false;
                 } else {
@@ -212,8 +223,9 @@ template <class Wave> struct Run {
                 last.store(s + 1, std::memory_order_release);
                 return;
             }
-            records[(s + 1) % ring] = next;
-            edges[blocks - 1].steps.store(s + 1, std::memory_order_release);
+            Slot &slot = slots[(s + 1) % ring];
+            slot.record = next;
+            slot.step.store(s + 1, std::memory_order_release);
         }
     }
 
