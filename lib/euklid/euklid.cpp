@@ -3,9 +3,13 @@
 #include "euklid/multiword_euklid.h"
 #include "modulus/path.h"
 
+#include "process/team.h"
+
+#include <NTL/BasicThreadPool.h>
 #include <NTL/FFT_impl.h>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 using namespace NTL;
@@ -74,9 +78,25 @@ bool try_big_integer_euklid(ZZ_pX &x, ZZ_pX a, ZZ_pX b, const EuklidStep &step) 
     return euklid_loop(x, std::move(a), std::move(b), residues, step);
 }
 
-// euklid's path, by the library's current modulus.
+// A team for a caller that gave the library's thread boost more than one
+// thread (SetNumThreads), as the library's own routines take them, where
+// euklid's rows will be long enough to share; none by default.
+std::unique_ptr<Team> boost_team(long degree) {
+    const long threads = AvailableThreads();
+    if (threads < 2 || degree < static_cast<long>(Team::default_split_from))
+        return nullptr;
+    return std::make_unique<Team>(static_cast<unsigned>(threads - 1));
+}
+
+// euklid's path, by the library's current modulus; without a team, the
+// library's thread boost's.
 bool try_euklid_on_path(ZZ_pX &x, ZZ_pX a, ZZ_pX b, const ModulusPath &path,
                         const EuklidStep &step, Team *team = nullptr) {
+    std::unique_ptr<Team> boost;
+    if (team == nullptr && path.residues != Residues::big_integers) {
+        boost = boost_team(std::max(deg(a), deg(b)));
+        team = boost.get();
+    }
     switch (path.residues) {
     case Residues::words: {
         WordPoly w;
@@ -356,8 +376,9 @@ namespace {
 // under its current zz_p modulus, below 2^63 always.
 bool try_word_euklid(zz_pX &x, WordPoly a, WordPoly b) {
     const auto p = static_cast<std::uint64_t>(zz_p::modulus());
+    const std::unique_ptr<Team> team = boost_team(std::max(deg(a), deg(b)));
     WordPoly w;
-    const bool ok = try_euklid(w, std::move(a), std::move(b), word_modulus(p));
+    const bool ok = try_euklid(w, std::move(a), std::move(b), word_modulus(p), {}, team.get());
     conv(x, w);
     return ok;
 }

@@ -6,15 +6,19 @@
 // clock that makes the team late, and a step that throws.
 #include "euklid/euklid.h"
 #include "euklid/euklid_reference.h"
+#include "euklid/multiword_euklid.h"
 #include "euklid/wavefront.h"
 #include "kernels/kernel_models.h"
+#include "kernels/multiword/kernel.h"
 #include "kernels/word/kernel.h"
 #include "process/team.h"
 #include "support/primes.h"
 #include "word/wordmod.h"
 #include "word/wordpoly.h"
 
+#include <NTL/BasicThreadPool.h>
 #include <NTL/ZZ_pX.h>
+#include <NTL/lzz_pX.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -349,6 +353,55 @@ TEST(WordEuklid, AStepThatThrowsInAWavefrontEndsEuklid) {
     ASSERT_TRUE(try_euklid(shared, to_WordPoly(a), to_WordPoly(b), word_modulus(p), {}, &team));
     EXPECT_EQ(shared, alone);
     EXPECT_GT(team.shared_steps(), before + 1500);
+}
+
+// Multi-word residues share their divisions as words do: every kernel, at
+// 2 and 9 limbs and more, and under a composite whose factor 1031 ends the
+// sequence at some step of a wavefront.
+TEST(MultiwordEuklid, AWavefrontGivesTheBitsOfOneThread) {
+    SetSeed(to_ZZ(52));
+    Team two(1, 96, on_time), five(4, 96, on_time);
+    int stopped = 0;
+    for (const ZZ &p : {power2_ZZ(127) - 1, power2_ZZ(521) - 1, 1031 * (power2_ZZ(127) - 1)}) {
+        ZZ_p::init(p);
+        const ZZ_pX a = random_ZZ_pX(900), b = random_ZZ_pX(899);
+        for (const MultiwordKernel *k : testable_multiword_kernels()) {
+            SCOPED_TRACE("p of " + std::to_string(NumBits(p)) + " bits, kernel " + k->name);
+            const MultiwordModulus m = multiword_modulus(p, *k);
+            ZZ_pX alone;
+            const bool ok = try_euklid(alone, a, b, m);
+            stopped += ok ? 0 : 1;
+            for (Team *team : {&two, &five}) {
+                ZZ_pX shared;
+                EXPECT_EQ(try_euklid(shared, a, b, m, {}, team), ok);
+                EXPECT_EQ(shared, alone);
+            }
+        }
+    }
+    EXPECT_GT(stopped, 0);
+    EXPECT_GT(two.shared_steps(), 1000u);
+    EXPECT_GT(five.shared_steps(), 1000u);
+}
+
+// The library's callers who give NTL's thread boost threads (SetNumThreads)
+// have euklid share its divisions among them, with the bits of one thread,
+// on words, multi-word residues and NTL's word-size polynomials.
+TEST(Euklid, TheLibrarysThreadBoostGivesTheBitsOfOneThread) {
+    SetSeed(to_ZZ(53));
+    const auto both = [](const auto &a, const auto &b) {
+        SetNumThreads(1);
+        const auto alone = euklid(a, b);
+        SetNumThreads(4);
+        const auto shared = euklid(a, b);
+        SetNumThreads(1);
+        EXPECT_EQ(shared, alone);
+    };
+    for (const ZZ &p : {to_ZZ(2147483647), power2_ZZ(127) - 1}) {
+        ZZ_p::init(p);
+        both(random_ZZ_pX(5001), random_ZZ_pX(5000));
+    }
+    zz_p::init(2147483647);
+    both(random_zz_pX(5001), random_zz_pX(5000));
 }
 
 } // namespace
