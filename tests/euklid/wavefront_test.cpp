@@ -49,10 +49,10 @@ struct Toy {
     static constexpr std::size_t first = 1;
 
     std::uint64_t *x[2];
-    std::uint64_t offset = 0;        // the steps of earlier wavefronts
-    std::uint64_t stop_after = 0;    // the top ends the wavefront after this step (0: never)
-    std::uint64_t throw_at = ~0ull;  // the step at which the top throws
-    unsigned held_back = 0;          // how often a block is held back (0: never)
+    std::uint64_t offset = 0;       // the steps of earlier wavefronts
+    std::uint64_t stop_after = 0;   // the top ends the wavefront after this step (0: never)
+    std::uint64_t throw_at = ~0ull; // the step at which the top throws
+    unsigned held_back = 0;         // how often a block is held back (0: never)
 
     static std::uint64_t quotient(const std::uint64_t *d, const std::uint64_t *b, std::size_t end,
                                   std::uint64_t step) {
@@ -234,9 +234,10 @@ TEST(WordEuklid, AWavefrontGivesTheBitsOfOneThread) {
     SetSeed(to_ZZ(47));
     Team two(1, 96, on_time), three(2, 96, on_time), eight(7, 96, on_time);
     int stopped = 0;
-    for (std::uint64_t p : {std::uint64_t{97}, std::uint64_t{2147483647}, std::uint64_t{3} * 1031 * 1033,
-                            std::uint64_t{4294967296}, largest_prime_below(std::uint64_t{1} << 50),
-                            std::uint64_t{1000003} * 1000033, largest_prime_below(std::uint64_t{1} << 63)}) {
+    for (std::uint64_t p :
+         {std::uint64_t{97}, std::uint64_t{2147483647}, std::uint64_t{3} * 1031 * 1033,
+          std::uint64_t{4294967296}, largest_prime_below(std::uint64_t{1} << 50),
+          std::uint64_t{1000003} * 1000033, largest_prime_below(std::uint64_t{1} << 63)}) {
         ZZ_p::init(conv<ZZ>(static_cast<unsigned long>(p)));
         for (long n : {700L, 1500L}) {
             const ZZ_pX g = random_ZZ_pX(3);
@@ -271,8 +272,9 @@ TEST(WordEuklid, AWavefrontTellsEachDivisionOnce) {
     const auto degrees = [&](Team *team) {
         std::vector<long> told;
         WordPoly x;
-        try_euklid(x, to_WordPoly(a), to_WordPoly(b), word_modulus(p), [&](long d, long) { told.push_back(d); },
-                   team);
+        try_euklid(
+            x, to_WordPoly(a), to_WordPoly(b), word_modulus(p),
+            [&](long d, long) { told.push_back(d); }, team);
         return told;
     };
     Team team(3, 96, on_time);
@@ -362,22 +364,23 @@ TEST(MultiwordEuklid, AWavefrontGivesTheBitsOfOneThread) {
     SetSeed(to_ZZ(52));
     Team two(1, 96, on_time), five(4, 96, on_time);
     int stopped = 0;
-    for (const ZZ &p : {power2_ZZ(127) - 1, power2_ZZ(521) - 1, 1031 * (power2_ZZ(127) - 1)}) {
-        ZZ_p::init(p);
-        const ZZ_pX a = random_ZZ_pX(900), b = random_ZZ_pX(899);
-        for (const MultiwordKernel *k : testable_multiword_kernels()) {
-            SCOPED_TRACE("p of " + std::to_string(NumBits(p)) + " bits, kernel " + k->name);
-            const MultiwordModulus m = multiword_modulus(p, *k);
-            ZZ_pX alone;
-            const bool ok = try_euklid(alone, a, b, m);
-            stopped += ok ? 0 : 1;
-            for (Team *team : {&two, &five}) {
-                ZZ_pX shared;
-                EXPECT_EQ(try_euklid(shared, a, b, m, {}, team), ok);
-                EXPECT_EQ(shared, alone);
+    for (const ZZ &p : {power2_ZZ(127) - 1, power2_ZZ(521) - 1, 1031 * (power2_ZZ(127) - 1)})
+        for (int pair = 0; pair < (p % 1031 == 0 ? 4 : 1); ++pair) {
+            ZZ_p::init(p);
+            const ZZ_pX a = random_ZZ_pX(900), b = random_ZZ_pX(899);
+            for (const MultiwordKernel *k : testable_multiword_kernels()) {
+                SCOPED_TRACE("p of " + std::to_string(NumBits(p)) + " bits, kernel " + k->name);
+                const MultiwordModulus m = multiword_modulus(p, *k);
+                ZZ_pX alone;
+                const bool ok = try_euklid(alone, a, b, m);
+                stopped += ok ? 0 : 1;
+                for (Team *team : {&two, &five}) {
+                    ZZ_pX shared;
+                    EXPECT_EQ(try_euklid(shared, a, b, m, {}, team), ok);
+                    EXPECT_EQ(shared, alone);
+                }
             }
         }
-    }
     EXPECT_GT(stopped, 0);
     EXPECT_GT(two.shared_steps(), 1000u);
     EXPECT_GT(five.shared_steps(), 1000u);
