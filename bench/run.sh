@@ -4,7 +4,7 @@
 # (the plots in bench/), with a record of the machine and library versions.
 #   bench/run.sh            everything
 #   bench/run.sh --wide     only the figures for moduli wider than a word (section 7)
-#   bench/run.sh --threads  only the figures of polygcd on several threads (section 8)
+#   bench/run.sh --threads  only the figures of polygcd on several threads (sections 8 and 25)
 #   bench/run.sh --division only the ceiling (section 2) and the cost of a division (section 9)
 #   bench/run.sh --bezout   only the extended Euclid (sections 23 and 24)
 #   bench/run.sh --batch    only polygcd --batch on many small problems (section 24)
@@ -39,9 +39,18 @@ mkdir -p "$out"
 # pinned: the point is the cores), and the team's rows by length.
 if [[ "$part" == all || "$part" == --threads ]]; then
     build/bench/polygcd_bench --benchmark_filter='^TeamRow/' | tee "$out/TeamRow.txt"
+    build/bench/polygcd_bench --benchmark_filter='^EuklidThreads/' | tee "$out/EuklidThreads.txt"
     for n in 1000 5000 20000 100000; do
         build/bench/bench_threads_run build/polygcd 5 "$n" | tee "$out/threads_run_$n.txt"
     done
+    # The wavefront's targets: 2 and 4 cores at n = 100000, the portable
+    # kernel on 4 at n = 40000.
+    for cores in 0-1 0-3; do
+        taskset -c "$cores" build/bench/bench_threads_run build/polygcd 7 100000 |
+            tee "$out/threads_run_100000_cores_$cores.txt"
+    done
+    POLYGCD_KERNEL=scalar taskset -c 0-3 build/bench/bench_threads_run build/polygcd 7 40000 |
+        tee "$out/threads_run_40000_scalar_cores_0-3.txt"
     build/bench/bench_threads_run build/polygcd 5 20000 9223372036854775783 |
         tee "$out/threads_run_20000_63_bits.txt"
     "${pin[@]}" build/bench/bench_resources --benchmark_filter=OnePolynomialAndZero |

@@ -75,8 +75,9 @@ double processor_seconds() {
 void EuklidThreads(benchmark::State &state) {
     const long n = state.range(0), bits = state.range(1);
     const auto threads = static_cast<unsigned>(state.range(2));
-    const char *p = bits == 31 ? "2147483647" : bits == 63 ? "9223372036854775783"
-                                                           : "170141183460469231731687303715884105727";
+    const char *p = bits == 31   ? "2147483647"
+                    : bits == 63 ? "9223372036854775783"
+                                 : "170141183460469231731687303715884105727";
     NTL::ZZ_p::init(NTL::conv<NTL::ZZ>(p));
     NTL::SetSeed(NTL::conv<NTL::ZZ>(n));
     const NTL::ZZ_pX a = NTL::random_ZZ_pX(n), b = NTL::random_ZZ_pX(n - 1);

@@ -15,6 +15,13 @@
 // built with exceptions; otherwise NTL's message and abort(), after NTL's
 // ErrorCallback).
 //
+// Threads: where a caller has given NTL's thread boost more than one thread
+// (NTL::SetNumThreads), euklid and try_euklid share their divisions among
+// that many, as NTL's own routines use them, for polynomials of at least
+// 4096 coefficients modulo a word or a multi-word modulus; the result is the
+// same to the bit. NTL's default is one thread, and so is euklid's. Since
+// version 1.2.
+//
 // POLYGCD_KERNEL, when set in the environment, forces the kernel euklid
 // computes with (see polygcd(1)); naming one this processor cannot run
 // raises an error, as above.

@@ -90,8 +90,8 @@ std::unique_ptr<Team> boost_team(long degree) {
 
 // euklid's path, by the library's current modulus; without a team, the
 // library's thread boost's.
-bool try_euklid_on_path(ZZ_pX &x, ZZ_pX a, ZZ_pX b, const ModulusPath &path,
-                        const EuklidStep &step, Team *team = nullptr) {
+bool try_euklid_on_path(ZZ_pX &x, ZZ_pX a, ZZ_pX b, const ModulusPath &path, const EuklidStep &step,
+                        Team *team = nullptr) {
     std::unique_ptr<Team> boost;
     if (team == nullptr && path.residues != Residues::big_integers) {
         boost = boost_team(std::max(deg(a), deg(b)));

@@ -13,9 +13,9 @@
 //     coefficient of the array that this step overwrites).
 // Each lower block does its edges first and counts the steps whose edges
 // it has done; its neighbours spin on that count briefly, then yield. The
-// top block publishes each step's record with the step's number. The blocks' edges follow the remainders down,
-// at most a vector of 8 a step, so each block keeps reading only its own and
-// its neighbours' columns.
+// top block publishes each step's record with the step's number. The blocks' edges follow the
+// remainders down, at most a vector of 8 a step, so each block keeps reading only its own and its
+// neighbours' columns.
 //
 // The division policy Wave, for the one kind of division it shares:
 //   Record                                  what a step's blocks need: its
@@ -135,8 +135,8 @@ template <class Wave> struct Run {
     Count edges[most_blocks]; // of each lower block: the steps whose edges it has done
     Slot slots[ring];
     alignas(64) std::atomic<std::uint64_t> last{~std::uint64_t{0}};
-    std::uint64_t steps = 0; // taken, set by the owner at its end
-    Record final_record{};   // the last step's
+    std::uint64_t steps = 0;  // taken, set by the owner at its end
+    Record final_record{};    // the last step's
     std::exception_ptr error; // what the top's part raised
 
     Run(Wave &w, Team &t, unsigned b, std::size_t from, const Record &first)
@@ -158,8 +158,10 @@ template <class Wave> struct Run {
             // All three read at once, so that their lines come in together.
             const auto ready = [&] {
                 const bool published = slots[s % ring].step.load(std::memory_order_acquire) == s;
-                const bool below = j == 0 || edges[j - 1].steps.load(std::memory_order_acquire) >= s;
-                const bool above = j + 1 == top || edges[j + 1].steps.load(std::memory_order_acquire) >= s;
+                const bool below =
+                    j == 0 || edges[j - 1].steps.load(std::memory_order_acquire) >= s;
+                const bool above =
+                    j + 1 == top || edges[j + 1].steps.load(std::memory_order_acquire) >= s;
                 return published & below & above;
             };
             const auto stopped = [&] { return last.load(std::memory_order_acquire) <= s; };
@@ -183,9 +185,8 @@ template <class Wave> struct Run {
         Backoff &backoff = team.own_backoff();
         std::int64_t waited = 0, own = 0, before = 0;
         for (std::uint64_t s = 0;; ++s) {
-            wait_until(
-                [&] { return edges[below].steps.load(std::memory_order_acquire) >= s; },
-                [] { return false; });
+            wait_until([&] { return edges[below].steps.load(std::memory_order_acquire) >= s; },
+                       [] { return false; });
             const std::int64_t ready = team.now();
             if (s == 0)
                 before = ready;
@@ -215,7 +216,8 @@ template <class Wave> struct Run {
                 }
                 waited = own = 0;
             }
-            more = more && !error && blocks_for(Wave::first, next.end, block_from, size) >= blocks &&
+            more = more && !error &&
+                   blocks_for(Wave::first, next.end, block_from, size) >= blocks &&
                    team.size() == size;
             if (!more) {
                 final_record = r;

@@ -195,7 +195,8 @@ struct WordWave {
         r.end = m;
         r.q1 = mul_shoup(rows.value(a[m + 1]), inv, inv_s, p);
         r.q1s = shoup(r.q1, by_p);
-        const std::uint64_t top = sub_mod(rows.value(a[m]), mul_shoup(rows.value(b[m - 1]), r.q1, r.q1s, p), p);
+        const std::uint64_t top =
+            sub_mod(rows.value(a[m]), mul_shoup(rows.value(b[m - 1]), r.q1, r.q1s, p), p);
         r.q0 = mul_shoup(top, inv, inv_s, p);
         r.q0s = shoup(r.q0, by_p);
         return r;
@@ -214,7 +215,8 @@ struct WordWave {
         if (lo == first) {
             std::uint64_t *d = x[s % 2];
             const std::uint64_t *b = x[(s + 1) % 2], p = rows.by_p.p;
-            d[0] = rows.stored(sub_mod(rows.value(d[0]), mul_shoup(rows.value(b[0]), r.q0, r.q0s, p), p));
+            d[0] = rows.stored(
+                sub_mod(rows.value(d[0]), mul_shoup(rows.value(b[0]), r.q0, r.q0s, p), p));
         }
     }
 
@@ -225,8 +227,8 @@ struct WordWave {
         if (step)
             step(static_cast<long>(m), first_degree);
         const std::uint64_t *d = x[s % 2], *b = x[(s + 1) % 2], p = rows.by_p.p;
-        const std::uint64_t t =
-            mul_shoup(rows.value(b[m - 2]), r.q1, r.q1s, p) + mul_shoup(rows.value(b[m - 1]), r.q0, r.q0s, p);
+        const std::uint64_t t = mul_shoup(rows.value(b[m - 2]), r.q1, r.q1s, p) +
+                                mul_shoup(rows.value(b[m - 1]), r.q0, r.q0s, p);
         const std::uint64_t lead = sub_mod(rows.value(d[m - 1]), reduce_once(t, p), p);
         InverseSteps steps = inverse_steps(lead, p);
         rows_of(r, s, lo, m, lead != 0 ? &steps : nullptr);
@@ -296,8 +298,8 @@ struct WordResidues {
             return;
         WordWave wave{rows, {a.data(), b.data()}, step, first_degree};
         WordWave::Record last;
-        const std::uint64_t steps = run_wavefront(wave, *waves, blocks, block_from,
-                                                  wave.record(a.data(), b.data(), m, inv.value), last);
+        const std::uint64_t steps = run_wavefront(
+            wave, *waves, blocks, block_from, wave.record(a.data(), b.data(), m, inv.value), last);
         // Step s's remainder is in x[s % 2]: the last one is b's.
         if (steps % 2 == 1)
             swap(a, b);
