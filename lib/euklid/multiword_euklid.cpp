@@ -225,6 +225,9 @@ template <class Limbs> struct Residues {
             u64 q1[L] = {}, q0[L] = {};
         };
         static constexpr std::size_t first = 1;
+        // The top block's columns before the next record: those the
+        // inverses read, which are taken after them.
+        static constexpr std::size_t lead_columns = 32;
 
         const Residues &r;
         MultiwordPoly *x[2];

@@ -22,15 +22,19 @@
 //                                           quotient and its end
 //   std::size_t Record::end                 the pass's columns are [first, end)
 //   static constexpr std::size_t first
+//   static constexpr std::size_t lead_columns
+//                                           the top block's columns before
+//                                           the next record (enough to hide
+//                                           an inverse taken alongside)
 //   void pass(const Record &, std::uint64_t s, std::size_t lo, std::size_t hi)
 //                                           a lower block's part of step s;
 //                                           the block at first does the
 //                                           columns below first too
 //   bool top(const Record &, std::uint64_t s, std::size_t lo, Record &next)
-//                                           the top block's part, [lo, end),
-//                                           then the next step's record, or
-//                                           false where that is not a step
-//                                           of this kind
+//                                           the top columns [lo, end) of
+//                                           step s, then the next step's
+//                                           record, or false where that is
+//                                           not a step of this kind
 #pragma once
 
 #include "process/team.h"
@@ -153,15 +157,13 @@ template <class Wave> struct Run {
     // neighbours wait on, then its middle, which none of them reads or
     // writes at the steps they may be at meanwhile (at most one apart).
     void lower(unsigned j) {
-        const unsigned top = blocks - 1;
         for (std::uint64_t s = 0;; ++s) {
             // All three read at once, so that their lines come in together.
             const auto ready = [&] {
                 const bool published = slots[s % ring].step.load(std::memory_order_acquire) == s;
                 const bool below =
                     j == 0 || edges[j - 1].steps.load(std::memory_order_acquire) >= s;
-                const bool above =
-                    j + 1 == top || edges[j + 1].steps.load(std::memory_order_acquire) >= s;
+                const bool above = edges[j + 1].steps.load(std::memory_order_acquire) >= s;
                 return published & below & above;
             };
             const auto stopped = [&] { return last.load(std::memory_order_acquire) <= s; };
@@ -179,11 +181,15 @@ template <class Wave> struct Run {
     // The top block, on the owner, which decides when the wavefront ends:
     // where the next step is not of the wave's kind, where its blocks would
     // be too short or the team has changed size, or where the owner keeps
-    // waiting on the others (a busy machine).
+    // waiting on the others (a busy machine). Its bottom edge first, which
+    // the block below waits on; then its top columns, lead_columns of them,
+    // with the next step's quotient, which every block waits on; then the
+    // rest.
     void top() {
         const unsigned below = blocks - 2, size = team.size();
         Backoff &backoff = team.own_backoff();
         std::int64_t waited = 0, own = 0, before = 0;
+        bool late = false;
         for (std::uint64_t s = 0;; ++s) {
             wait_until([&] { return edges[below].steps.load(std::memory_order_acquire) >= s; },
                        [] { return false; });
@@ -191,17 +197,43 @@ template <class Wave> struct Run {
             if (s == 0)
                 before = ready;
             const Record r = slots[s % ring].record;
+            const std::size_t lo = this->lo(r, blocks - 1), middle = lo + edge_columns;
+            std::size_t lead = middle;
+            if (r.end > middle + Wave::lead_columns)
+                lead = std::max(middle,
+                                (r.end - Wave::lead_columns - Wave::first) / 8 * 8 + Wave::first);
+            wave.pass(r, s, lo, middle);
+            edges[blocks - 1].steps.store(s + 1, std::memory_order_release);
             Record next{};
             bool more = false;
             try {
-                more = wave.top(r, s, lo(r, blocks - 1), next);
+                more = wave.top(r, s, lead, next);
             } catch (...) {
                 // The lower blocks end after this step; the error goes on
                 // once they have.
                 error = std::current_exception();
             }
+            more = more && !error && !late &&
+                   blocks_for(Wave::first, next.end, block_from, size) >= blocks &&
+                   team.size() == size;
+            if (more) {
+                Slot &slot = slots[(s + 1) % ring];
+                slot.record = next;
+                slot.step.store(s + 1, std::memory_order_release);
+            } else {
+                last.store(s + 1, std::memory_order_release);
+            }
+            if (!error)
+                wave.pass(r, s, middle, lead);
+            if (!more) {
+                final_record = r;
+                steps = s + 1;
+                return;
+            }
             const std::int64_t after = team.now();
             // The first steps wait on workers waking; from then on, windows.
+            // A late window ends the wavefront after the step it has
+            // published already.
             if (s >= warm_up) {
                 waited += ready - before;
                 own += after - ready;
@@ -210,24 +242,12 @@ template <class Wave> struct Run {
             if (s >= warm_up && (s - warm_up) % window == window - 1) {
                 if (waited > static_cast<std::int64_t>(blocks) * own) {
                     backoff.late();
-                    more = false;
+                    late = true;
                 } else {
                     backoff.on_time();
                 }
                 waited = own = 0;
             }
-            more = more && !error &&
-                   blocks_for(Wave::first, next.end, block_from, size) >= blocks &&
-                   team.size() == size;
-            if (!more) {
-                final_record = r;
-                steps = s + 1;
-                last.store(s + 1, std::memory_order_release);
-                return;
-            }
-            Slot &slot = slots[(s + 1) % ring];
-            slot.record = next;
-            slot.step.store(s + 1, std::memory_order_release);
         }
     }
 

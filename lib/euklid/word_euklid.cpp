@@ -178,6 +178,11 @@ struct WordWave {
         std::uint64_t q1 = 0, q1s = 0, q0 = 0, q0s = 0;
     };
     static constexpr std::size_t first = 1;
+    // The top block's columns before the next record, with the steps of the
+    // inverse taken alongside them (one every 16 residues in the vector
+    // kernels: 64 of the 40 to 90 an inverse takes); 2048 measured level
+    // (bench/HISTORY.md, section 25).
+    static constexpr std::size_t lead_columns = 1024;
 
     const Rows &rows;
     std::uint64_t *x[2];

@@ -46,7 +46,7 @@ struct Toy {
         std::size_t end = 0;
         std::uint64_t q = 0;
     };
-    static constexpr std::size_t first = 1;
+    static constexpr std::size_t first = 1, lead_columns = 24;
 
     std::uint64_t *x[2];
     std::uint64_t offset = 0;       // the steps of earlier wavefronts
