@@ -225,12 +225,12 @@ template <class Wave> struct Run {
             }
             if (!error)
                 wave.pass(r, s, middle, lead);
+            const std::int64_t after = team.now();
             if (!more) {
                 final_record = r;
                 steps = s + 1;
                 return;
             }
-            const std::int64_t after = team.now();
             // The first steps wait on workers waking; from then on, windows.
             // A late window ends the wavefront after the step it has
             // published already.

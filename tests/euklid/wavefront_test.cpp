@@ -328,9 +328,10 @@ TEST(WordEuklid, AWavefrontThatKeepsComingLateGoesAlone) {
     Team team(2, 96, late_clock);
     ASSERT_TRUE(try_euklid(shared, to_WordPoly(a), to_WordPoly(b), word_modulus(p), {}, &team));
     EXPECT_EQ(shared, alone);
-    // Wavefronts of 4 + 8 steps at divisions 0, 268, 792 and 1828; the next
-    // would be at 3888, past the end.
-    EXPECT_EQ(team.shared_steps(), 4u * 12);
+    // Wavefronts of 4 + 8 steps and the one published before the verdict,
+    // at divisions 0, 269, 794 and 1831; the next would be at 3892, past
+    // the end.
+    EXPECT_EQ(team.shared_steps(), 4u * 13);
     EXPECT_FALSE(team.own_backoff().sharing());
 }
 
