@@ -17,6 +17,12 @@ namespace polygcd {
 
 namespace {
 
+// Lets the team's joined thread go however euklid ends.
+struct Dismiss {
+    Team &team;
+    ~Dismiss() { team.dismiss(); }
+};
+
 // Both lines at once: try_euklid_into(e) on a thread of its own while
 // library_line() writes the first line here; then after_first_line() (this
 // thread may help euklid), and write_rest(e). Where the system cannot start
@@ -123,11 +129,6 @@ void compare(WordPoly a, WordPoly b, const ModulusPath &path, unsigned threads,
     LibraryPair pair = library_pair(a, b, path);
     larger_first();
     Team team(rows_to_share ? threads - 2 : 0);
-    // The team lets its joined thread go however euklid ends.
-    struct Dismiss {
-        Team &team;
-        ~Dismiss() { team.dismiss(); }
-    };
     const auto library_line = [&] { write(library_gcd(std::move(pair))); };
     const auto join = [&] { team.join(); };
     if (!bezout) {
@@ -191,10 +192,6 @@ void compare(const ZZ_pX &a, const ZZ_pX &b, unsigned threads, const WriteLine<Z
     const bool rows_to_share =
         !bezout && std::max(deg(a), deg(b)) >= static_cast<long>(Team::default_split_from);
     Team team(rows_to_share ? threads - 2 : 0);
-    struct Dismiss {
-        Team &team;
-        ~Dismiss() { team.dismiss(); }
-    };
     both_at_once<Loop>([&] { write(GCD(a, b)); },
                        [&](Loop &r) {
                            const Dismiss dismiss{team};

@@ -4,18 +4,23 @@
 // divisor[c] for the columns c of [first, end). Each thread owns a block of
 // those columns and runs its block of one division after another; the next
 // division's quotient needs only the top coefficients of this one's
-// remainder, so the thread of the top block (the team's owner) forms it as
-// soon as its block is done and publishes it. A block takes step s once
+// remainder, so the thread of the top block (the team's owner) forms it
+// from its top columns and publishes it before it does the rest of its
+// block. A block takes step s once
 //   - the quotient of step s is published,
-//   - the block below has done step s - 1 (it wrote the divisor's
-//     coefficient just below this block, which this block reads), and
-//   - the block above has done step s - 1 (it read this block's top
-//     coefficient of the array that this step overwrites).
-// Each lower block does its edges first and counts the steps whose edges
-// it has done; its neighbours spin on that count briefly, then yield. The
-// top block publishes each step's record with the step's number. The blocks' edges follow the
-// remainders down, at most a vector of 8 a step, so each block keeps reading only its own and its
-// neighbours' columns.
+//   - the block below has done the edges of step s - 1 (it wrote the
+//     divisor's coefficients just below this block, which this block
+//     reads), and
+//   - the block above has done the edges of step s - 1 (it read this
+//     block's top coefficient of the array that this step overwrites).
+// Each block does its bottom edge first and the lower ones their top edge
+// too, and counts the steps whose edges it has done; its neighbours spin on
+// that count briefly, then yield. The top block then does its top columns
+// and publishes the next step's record, with the step's number, in lines of
+// its own; the middles come last, as nobody else reads or writes them at
+// the steps the others may be at meanwhile (at most one apart). The blocks'
+// edges follow the remainders down, at most a vector of 8 a step, so each
+// block keeps reading only its own and its neighbours' columns.
 //
 // The division policy Wave, for the one kind of division it shares:
 //   Record                                  what a step's blocks need: its

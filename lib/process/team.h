@@ -1,7 +1,8 @@
-// A team of threads that share the row update of each division of euklid:
-// the thread that runs euklid hands each row out in contiguous parts, works
-// on the first itself, and goes on when all parts are done. Waiting threads
-// spin briefly, then sleep, so that a wait costs little processor time.
+// A team of threads that share euklid's work: the thread that runs euklid
+// hands a job out in parts (a row of a division, or a wavefront of many
+// divisions, euklid/wavefront.h), works on the first itself, and goes on
+// when all parts are done. Waiting threads spin briefly, then sleep, so that
+// a wait costs little processor time.
 #pragma once
 
 #include <algorithm>
