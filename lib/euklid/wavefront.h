@@ -59,7 +59,7 @@ namespace wavefront {
 // a block is at most one step behind the block above it, so the bottom one
 // is fewer than most_blocks steps behind the top.
 constexpr unsigned most_blocks = 64;
-constexpr std::uint64_t ring = 2 * most_blocks;
+constexpr std::uint64_t ring = std::uint64_t{2} * most_blocks;
 
 // The columns at each edge of a block, and the fewest columns of a block:
 // its edges fall 8 at a time, a block's top edge reads a column below it,
