@@ -305,7 +305,7 @@ template <class Limbs> struct Residues {
                    long first_degree) const {
         if (waves == nullptr || b.size < 3 || a.size != b.size + 1)
             return;
-        const std::size_t deg_b = b.size - 1, block_from = waves->split_from() / 2;
+        const std::size_t deg_b = b.size - 1, block_from = wavefront::shortest_block(*waves);
         const unsigned blocks =
             wavefront::blocks_for(Wave::first, deg_b, block_from, waves->size());
         if (blocks < 2 || !waves->own_backoff().share_next())

@@ -13,14 +13,15 @@
 //     reads), and
 //   - the block above has done the edges of step s - 1 (it read this
 //     block's top coefficient of the array that this step overwrites).
-// Each block does its bottom edge first and the lower ones their top edge
-// too, and counts the steps whose edges it has done; its neighbours spin on
-// that count briefly, then yield. The top block then does its top columns
-// and publishes the next step's record, with the step's number, in lines of
-// its own; the middles come last, as nobody else reads or writes them at
-// the steps the others may be at meanwhile (at most one apart). The blocks'
-// edges follow the remainders down, at most a vector of 8 a step, so each
-// block keeps reading only its own and its neighbours' columns.
+// Each lower block does its two edges first and counts the steps whose
+// edges it has done; its neighbours spin on that count briefly, then yield.
+// The top block does its bottom edge first too, then its top columns, and
+// publishes the next step's record, with the step's number (which says its
+// edge is done as well), in lines of its own; the middles come last, as
+// nobody else reads or writes them at the steps the others may be at
+// meanwhile (at most one apart). The blocks' edges follow the remainders
+// down, at most a vector of 8 a step, so each block keeps reading only its
+// own and its neighbours' columns.
 //
 // The division policy Wave, for the one kind of division it shares:
 //   Record                                  what a step's blocks need: its
@@ -77,6 +78,10 @@ inline std::size_t edge(std::size_t first, std::size_t end, unsigned j, unsigned
     return first + (end - first) * j / blocks / 8 * 8;
 }
 
+// The fewest columns of a block worth its neighbours' waits, by the team's
+// shortest row worth sharing one by one: half of it.
+inline std::size_t shortest_block(const Team &team) { return team.split_from() / 2; }
+
 // How many blocks the columns [first, end) are shared into: as many as the
 // team has threads, each of at least block_from columns.
 inline unsigned blocks_for(std::size_t first, std::size_t end, std::size_t block_from,
@@ -94,34 +99,23 @@ inline unsigned blocks_for(std::size_t first, std::size_t end, std::size_t block
 constexpr int window = 8, warm_up = 4;
 constexpr std::int64_t spin_ns = 20000;
 
-inline void pause() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#else
-    std::this_thread::yield();
-#endif
-}
-
 // Waits until done() or stop(); returns whether done(). Spins, then yields
 // (on the steady clock: the team's may be a test's script).
 template <class Done, class Stop> bool wait_until(Done done, Stop stop) {
-    for (int i = 0; i < 64; ++i) {
-        if (done())
-            return true;
-        if (stop())
-            return false;
-        pause();
-    }
-    const std::int64_t start = Team::steady_nanoseconds();
+    std::int64_t start = 0;
     for (int i = 0;; ++i) {
         if (done())
             return true;
         if (stop())
             return false;
-        if (i % 64 == 0 && Team::steady_nanoseconds() - start > spin_ns)
-            std::this_thread::yield();
-        else
-            pause();
+        if (i % 64 == 63) {
+            const std::int64_t now = Team::steady_nanoseconds();
+            if (start == 0)
+                start = now;
+            else if (now - start > spin_ns)
+                std::this_thread::yield();
+        }
+        spin_pause();
     }
 }
 
@@ -154,7 +148,7 @@ template <class Wave> struct Run {
         slots[0].step.store(0, std::memory_order_relaxed);
     }
 
-    std::size_t lo(const Record &r, unsigned j) const {
+    std::size_t edge_of(const Record &r, unsigned j) const {
         return edge(Wave::first, r.end, j, blocks);
     }
 
@@ -162,20 +156,24 @@ template <class Wave> struct Run {
     // neighbours wait on, then its middle, which none of them reads or
     // writes at the steps they may be at meanwhile (at most one apart).
     void lower(unsigned j) {
+        const unsigned top = blocks - 1;
         for (std::uint64_t s = 0;; ++s) {
             // All three read at once, so that their lines come in together.
             const auto ready = [&] {
                 const bool published = slots[s % ring].step.load(std::memory_order_acquire) == s;
                 const bool below =
                     j == 0 || edges[j - 1].steps.load(std::memory_order_acquire) >= s;
-                const bool above = edges[j + 1].steps.load(std::memory_order_acquire) >= s;
+                // The top block publishes step s's record after its edge of
+                // step s - 1: the record says both.
+                const bool above =
+                    j + 1 == top || edges[j + 1].steps.load(std::memory_order_acquire) >= s;
                 return published & below & above;
             };
             const auto stopped = [&] { return last.load(std::memory_order_acquire) <= s; };
             if (!wait_until(ready, stopped))
                 return;
             const Record r = slots[s % ring].record;
-            const std::size_t lo = this->lo(r, j), hi = this->lo(r, j + 1);
+            const std::size_t lo = edge_of(r, j), hi = edge_of(r, j + 1);
             wave.pass(r, s, hi - edge_columns, hi);
             wave.pass(r, s, lo, lo + edge_columns);
             edges[j].steps.store(s + 1, std::memory_order_release);
@@ -202,13 +200,12 @@ template <class Wave> struct Run {
             if (s == 0)
                 before = ready;
             const Record r = slots[s % ring].record;
-            const std::size_t lo = this->lo(r, blocks - 1), middle = lo + edge_columns;
+            const std::size_t lo = edge_of(r, blocks - 1), middle = lo + edge_columns;
             std::size_t lead = middle;
             if (r.end > middle + Wave::lead_columns)
                 lead = std::max(middle,
                                 (r.end - Wave::lead_columns - Wave::first) / 8 * 8 + Wave::first);
             wave.pass(r, s, lo, middle);
-            edges[blocks - 1].steps.store(s + 1, std::memory_order_release);
             Record next{};
             bool more = false;
             try {

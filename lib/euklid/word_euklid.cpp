@@ -290,7 +290,7 @@ struct WordResidues {
         if (b.size() < 3 || a.size() != b.size() + 1)
             return;
         team = nullptr;
-        const std::size_t m = b.size() - 1, block_from = waves->split_from() / 2;
+        const std::size_t m = b.size() - 1, block_from = wavefront::shortest_block(*waves);
         const unsigned blocks =
             wavefront::blocks_for(WordWave::first, m, block_from, waves->size());
         if (blocks < 2 || !waves->own_backoff().share_next())

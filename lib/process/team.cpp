@@ -18,14 +18,6 @@ namespace {
 // long sequence nobody sleeps, and an idle team costs nothing.
 constexpr int spins = 4000;
 
-inline void pause() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#else
-    std::this_thread::yield();
-#endif
-}
-
 } // namespace
 
 std::int64_t Team::steady_nanoseconds() {
@@ -77,7 +69,7 @@ unsigned Team::post(Work work, const void *job) {
 
 void Team::wait_for_parts() {
     for (int i = 0; i < spins && pending_ != 0; ++i)
-        pause();
+        spin_pause();
     if (pending_ != 0) {
         std::unique_lock<std::mutex> lock(mutex_);
         owner_sleeping_ = true;
@@ -117,7 +109,7 @@ void Team::run(Work work, const void *job) {
 void Team::wait_for_job(std::uint64_t &seen, bool joiner) {
     const auto woken = [&] { return generation_ != seen || stop_ || (joiner && dismissed_); };
     for (int i = 0; i < spins && !woken(); ++i)
-        pause();
+        spin_pause();
     std::unique_lock<std::mutex> lock(mutex_);
     if (!woken()) {
         ++sleepers_;

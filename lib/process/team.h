@@ -148,6 +148,17 @@ class Team {
     unsigned parts_ = 1;
 };
 
+// A spinning thread's pause between looks: the processor's hint where it
+// has one, which frees the core's other thread and saves power, else a
+// yield.
+inline void spin_pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
 // Part part of parts of a job of n items, as Team::run hands parts out:
 // contiguous, each but the last a multiple of align items (so that a vector
 // kernel's parts run whole vectors), together every item once; a part may
