@@ -269,6 +269,32 @@ template <class Limbs> struct Residues {
             }
         }
 
+        // A block's strip of columns, off the rows.
+        struct Columns {
+            MultiwordPoly x[2];
+        };
+        static Columns columns(std::size_t n) { return {{zero(n), zero(n)}}; }
+        static void copy(MultiwordPoly &to, std::size_t at, const MultiwordPoly &from,
+                         std::size_t lo, std::size_t n) {
+            u64 c[L];
+            for (std::size_t i = 0; i < n; ++i) {
+                get(c, from, lo + i);
+                put(to, at + i, c);
+            }
+        }
+        void save(Columns &to, std::size_t at, std::size_t lo, std::size_t n) const {
+            for (int i = 0; i < 2; ++i)
+                copy(to.x[i], at, *x[i], lo, n);
+        }
+        void restore(std::size_t lo, const Columns &from, std::size_t at, std::size_t n,
+                     std::uint64_t s) const {
+            copy(*x[s % 2], lo, from.x[s % 2], at, n);
+        }
+        void pass(Columns &c, const Record &q, std::uint64_t s, std::size_t lo,
+                  std::size_t hi) const {
+            r.submul2(c.x[s % 2], lo, c.x[(s + 1) % 2], lo - 1, hi - lo, q.q1, q.q0);
+        }
+
         bool top(const Record &q, std::uint64_t s, std::size_t lo, Record &following) {
             const std::size_t m = q.end;
             if (step)

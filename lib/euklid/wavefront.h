@@ -6,22 +6,24 @@
 // division's quotient needs only the top coefficients of this one's
 // remainder, so the thread of the top block (the team's owner) forms it
 // from its top columns and publishes it before it does the rest of its
-// block. A block takes step s once
-//   - the quotient of step s is published,
-//   - the block below has done the edges of step s - 1 (it wrote the
-//     divisor's coefficients just below this block, which this block
-//     reads), and
-//   - the block above has done the edges of step s - 1 (it read this
-//     block's top coefficient of the array that this step overwrites).
-// Each lower block does its two edges first and counts the steps whose
-// edges it has done; its neighbours spin on that count briefly, then yield.
-// The top block does its bottom edge first too, then its top columns, and
-// publishes the next step's record, with the step's number (which says its
-// edge is done as well), in lines of its own; the middles come last, as
-// nobody else reads or writes them at the steps the others may be at
-// meanwhile (at most one apart). The blocks' edges follow the remainders
-// down, at most a vector of 8 a step, so each block keeps reading only its
-// own and its neighbours' columns.
+// block.
+//
+// A column takes only the column below it from the step before, so a block
+// that copies the period columns below its own at some step can work them
+// out itself for the next period steps, one fewer each step, without
+// looking at the block below again: these ghost columns live in a strip of
+// its own, with its own first vector of columns on top, which goes back to
+// the rows after each step. So the blocks meet only once a period:
+//   - at the start of period p (step p * period) each block but the top
+//     copies, for the block above, its columns below that block into a
+//     mailbox (one of two, by p's parity; the block above has left the
+//     other one), and says so;
+//   - each block but the bottom one waits for that, takes the mailbox as
+//     its strip for the period, and says so.
+// Within a period a block waits only for the steps' records. The blocks'
+// edges are set at each period's start from its first record, falling with
+// the remainders; a block takes the columns its neighbour gave up after
+// that neighbour's mailbox says it has done with them.
 //
 // The division policy Wave, for the one kind of division it shares:
 //   Record                                  what a step's blocks need: its
@@ -33,14 +35,24 @@
 //                                           the next record (enough to hide
 //                                           an inverse taken alongside)
 //   void pass(const Record &, std::uint64_t s, std::size_t lo, std::size_t hi)
-//                                           a lower block's part of step s;
-//                                           the block at first does the
-//                                           columns below first too
+//                                           a block's part of step s; the
+//                                           block at first does the columns
+//                                           below first too
 //   bool top(const Record &, std::uint64_t s, std::size_t lo, Record &next)
 //                                           the top columns [lo, end) of
 //                                           step s, then the next step's
 //                                           record, or false where that is
 //                                           not a step of this kind
+//   Columns, Columns columns(std::size_t n) room for n columns of both rows
+//   void save(Columns &to, std::size_t at, std::size_t lo, std::size_t n)
+//                                           the rows' columns [lo, lo + n)
+//                                           into to's [at, at + n)
+//   void restore(std::size_t lo, const Columns &from, std::size_t at,
+//                std::size_t n, std::uint64_t s)
+//                                           back: of the row step s wrote
+//   void pass(Columns &, const Record &, std::uint64_t s, std::size_t lo,
+//             std::size_t hi)               step s on columns [lo, hi) of a
+//                                           strip
 #pragma once
 
 #include "process/team.h"
@@ -51,21 +63,36 @@
 #include <cstdint>
 #include <exception>
 #include <thread>
+#include <vector>
 
 namespace polygcd {
 
 namespace wavefront {
 
-// The most blocks a wavefront has, and the steps its records are kept for:
-// a block is at most one step behind the block above it, so the bottom one
-// is fewer than most_blocks steps behind the top.
+// The most blocks a wavefront has.
 constexpr unsigned most_blocks = 64;
-constexpr std::uint64_t ring = std::uint64_t{2} * most_blocks;
 
-// The columns at each edge of a block, and the fewest columns of a block:
-// its edges fall 8 at a time, a block's top edge reads a column below it,
-// and the top block reads a few columns below its quotient's.
-constexpr std::size_t edge_columns = 16, smallest_block = 2 * edge_columns;
+// The steps between a block's looks at its lower neighbour, and so the ghost
+// columns below a block. When the top block is in period p, so is every
+// block (see start_period), done with the records before it: the records
+// are kept for two periods.
+constexpr std::uint64_t period = 32;
+constexpr std::uint64_t ring = 2 * period;
+
+// A block's strip: the ghost columns, then its own first two vectors; and
+// the fewest columns of a block: an edge falls by less than period + 8 in a
+// period, and the ghosts of the block above must lie in this block's
+// columns of the period before, with room for a vector on top. One ghost
+// more than a period needs makes the strip's pass, from its column 1, three
+// turns of a kernel's 16 columns, with no tail.
+//
+// The strip's second vector goes back to the rows after each step, for the
+// rows' part of the block, which starts above it; its first only at the end
+// of a period or of the wavefront, as that one may share a cache line with
+// the block below's top column, which that block writes at every step.
+constexpr std::size_t vector_columns = 8, own_columns = 2 * vector_columns;
+constexpr std::size_t ghost_columns = period + 1, strip_columns = ghost_columns + own_columns;
+constexpr std::size_t smallest_block = 4 * period;
 
 // The lower edge of block j of blocks over the columns [first, end): a
 // multiple of 8 from first (whole vectors), falling by at most 8 when end
@@ -94,9 +121,11 @@ inline unsigned blocks_for(std::size_t first, std::size_t end, std::size_t block
 // Judged every window steps after the first warm_up: late where the owner
 // waited for the block below longer than the steps would have taken it
 // alone (blocks times its own parts), as where a worker has lost its core;
-// then the team's own_backoff() keeps the owner alone for a while. A wait spins for
-// spin_ns, then yields its core between looks.
-constexpr int window = 8, warm_up = 4;
+// then the team's own_backoff() keeps the owner alone for a while. The
+// owner first waits at the second period's start, for workers that have
+// woken and taken their columns meanwhile: the warm-up ends after it. A
+// wait spins for spin_ns, then yields its core between looks.
+constexpr int window = 8, warm_up = period + 1;
 constexpr std::int64_t spin_ns = 20000;
 
 // Waits until done() or stop(); returns whether done(). Spins, then yields
@@ -120,11 +149,12 @@ template <class Done, class Stop> bool wait_until(Done done, Stop stop) {
 }
 
 struct alignas(64) Count {
-    std::atomic<std::uint64_t> steps{0};
+    std::atomic<std::uint64_t> value{0};
 };
 
 template <class Wave> struct Run {
     using Record = typename Wave::Record;
+    using Columns = typename Wave::Columns;
     Wave &wave;
     Team &team;
     unsigned blocks;
@@ -135,8 +165,11 @@ template <class Wave> struct Run {
         std::atomic<std::uint64_t> step{~std::uint64_t{0}};
         Record record;
     };
-    Count edges[most_blocks]; // of each lower block: the steps whose edges it has done
     Slot slots[ring];
+    // Of each block: the period whose mailbox it has filled for the block
+    // above, and the period whose mailbox from below it has taken.
+    Count filled[most_blocks], taken[most_blocks];
+    std::vector<Columns> mailboxes; // two for each block but the top: block j's p-th at 2 j + p % 2
     alignas(64) std::atomic<std::uint64_t> last{~std::uint64_t{0}};
     std::uint64_t steps = 0;  // taken, set by the owner at its end
     Record final_record{};    // the last step's
@@ -146,66 +179,127 @@ template <class Wave> struct Run {
         : wave(w), team(t), blocks(b), block_from(from) {
         slots[0].record = first;
         slots[0].step.store(0, std::memory_order_relaxed);
+        // The mailboxes of period 0, before any block has begun.
+        mailboxes.reserve(2 * std::size_t{blocks - 1});
+        for (unsigned j = 0; j + 1 < blocks; ++j) {
+            mailboxes.push_back(wave.columns(strip_columns));
+            mailboxes.push_back(wave.columns(strip_columns));
+            wave.save(mailboxes[2 * j], 0, edge_of(first, j + 1) - ghost_columns, ghost_columns);
+        }
     }
 
     std::size_t edge_of(const Record &r, unsigned j) const {
         return edge(Wave::first, r.end, j, blocks);
     }
 
-    // Block j < blocks - 1, on a worker: its edges first, which its
-    // neighbours wait on, then its middle, which none of them reads or
-    // writes at the steps they may be at meanwhile (at most one apart).
+    const Record &record_of(std::uint64_t s) const { return slots[s % ring].record; }
+
+    // The start of period p at step s, for block j, whose edges r gives:
+    // its strip from below (none for the bottom block), then its mailbox
+    // for the block above. In that order, a block that has filled its
+    // mailbox of period p has every block below it in period p too.
+    // Returns false where the wavefront has ended meanwhile.
+    bool start_period(unsigned j, std::uint64_t s, const Record &r, Columns *&strip) {
+        const std::uint64_t p = s / period;
+        const auto stopped = [&] { return last.load(std::memory_order_acquire) <= s; };
+        if (j > 0) {
+            if (!wait_until(
+                    [&] { return filled[j - 1].value.load(std::memory_order_acquire) >= p; },
+                    stopped))
+                return false;
+            strip = &mailboxes[2 * (j - 1) + p % 2];
+            wave.save(*strip, ghost_columns, edge_of(r, j), own_columns);
+            taken[j].value.store(p, std::memory_order_release);
+        }
+        if (j + 1 < blocks && p > 0) {
+            // Our mailbox of period p - 2 is the strip of the block above
+            // until it takes that of period p - 1.
+            if (!wait_until(
+                    [&] { return taken[j + 1].value.load(std::memory_order_acquire) + 1 >= p; },
+                    stopped))
+                return false;
+            wave.save(mailboxes[2 * j + p % 2], 0, edge_of(r, j + 1) - ghost_columns,
+                      ghost_columns);
+            filled[j].value.store(p, std::memory_order_release);
+        }
+        return true;
+    }
+
+    // Step s on the strip, and its own columns back to the rows at lo: the
+    // second vector now, both at the period's end. Its ghosts are good from
+    // column s % period + 1 on; those below it are worked out too, in whole
+    // turns of the kernel, and stay below the good ones, which take only
+    // the column below them from the step before.
+    void strip_step(Columns &strip, const Record &r, std::uint64_t s, std::size_t lo) {
+        wave.pass(strip, r, s, 1, strip_columns);
+        if (s % period == period - 1)
+            restore_strip(strip, s, lo);
+        else
+            wave.restore(lo + vector_columns, strip, ghost_columns + vector_columns,
+                         vector_columns, s);
+    }
+    // Both vectors of both rows, as step s left them.
+    void restore_strip(const Columns &strip, std::uint64_t s, std::size_t lo) {
+        wave.restore(lo, strip, ghost_columns, own_columns, s);
+        wave.restore(lo, strip, ghost_columns, own_columns, s + 1);
+    }
+
+    // Block j < blocks - 1, on a worker.
     void lower(unsigned j) {
-        const unsigned top = blocks - 1;
+        Columns *strip = nullptr;
+        std::size_t lo = 0, hi = 0;
         for (std::uint64_t s = 0;; ++s) {
-            // All three read at once, so that their lines come in together.
-            const auto ready = [&] {
-                const bool published = slots[s % ring].step.load(std::memory_order_acquire) == s;
-                const bool below =
-                    j == 0 || edges[j - 1].steps.load(std::memory_order_acquire) >= s;
-                // The top block publishes step s's record after its edge of
-                // step s - 1: the record says both.
-                const bool above =
-                    j + 1 == top || edges[j + 1].steps.load(std::memory_order_acquire) >= s;
-                return published & below & above;
-            };
             const auto stopped = [&] { return last.load(std::memory_order_acquire) <= s; };
-            if (!wait_until(ready, stopped))
+            if (!wait_until(
+                    [&] { return slots[s % ring].step.load(std::memory_order_acquire) == s; },
+                    stopped)) {
+                if (strip != nullptr)
+                    restore_strip(*strip, s - 1, lo);
                 return;
-            const Record r = slots[s % ring].record;
-            const std::size_t lo = edge_of(r, j), hi = edge_of(r, j + 1);
-            wave.pass(r, s, hi - edge_columns, hi);
-            wave.pass(r, s, lo, lo + edge_columns);
-            edges[j].steps.store(s + 1, std::memory_order_release);
-            wave.pass(r, s, lo + edge_columns, hi - edge_columns);
+            }
+            const Record r = record_of(s);
+            if (s % period == 0) {
+                lo = edge_of(r, j);
+                hi = edge_of(r, j + 1);
+                // The last period's end put the strip back.
+                if (!start_period(j, s, r, strip))
+                    return;
+            }
+            if (j == 0) {
+                wave.pass(r, s, lo, hi);
+            } else {
+                strip_step(*strip, r, s, lo);
+                wave.pass(r, s, lo + own_columns, hi);
+            }
         }
     }
 
     // The top block, on the owner, which decides when the wavefront ends:
     // where the next step is not of the wave's kind, where its blocks would
     // be too short or the team has changed size, or where the owner keeps
-    // waiting on the others (a busy machine). Its bottom edge first, which
-    // the block below waits on; then its top columns, lead_columns of them,
-    // with the next step's quotient, which every block waits on; then the
-    // rest.
+    // waiting on the others (a busy machine). Its top columns first,
+    // lead_columns of them, with the next step's record; then the rest.
     void top() {
-        const unsigned below = blocks - 2, size = team.size();
+        const unsigned size = team.size();
         Backoff &backoff = team.own_backoff();
         std::int64_t waited = 0, own = 0, before = 0;
         bool late = false;
+        Columns *strip = nullptr;
+        std::size_t lo = 0;
         for (std::uint64_t s = 0;; ++s) {
-            wait_until([&] { return edges[below].steps.load(std::memory_order_acquire) >= s; },
-                       [] { return false; });
+            const Record r = record_of(s);
+            if (s % period == 0) {
+                lo = edge_of(r, blocks - 1);
+                start_period(blocks - 1, s, r, strip);
+            }
             const std::int64_t ready = team.now();
             if (s == 0)
                 before = ready;
-            const Record r = slots[s % ring].record;
-            const std::size_t lo = edge_of(r, blocks - 1), middle = lo + edge_columns;
+            const std::size_t middle = lo + own_columns;
             std::size_t lead = middle;
             if (r.end > middle + Wave::lead_columns)
                 lead = std::max(middle,
                                 (r.end - Wave::lead_columns - Wave::first) / 8 * 8 + Wave::first);
-            wave.pass(r, s, lo, middle);
             Record next{};
             bool more = false;
             try {
@@ -225,10 +319,14 @@ template <class Wave> struct Run {
             } else {
                 last.store(s + 1, std::memory_order_release);
             }
-            if (!error)
+            if (!error) {
+                strip_step(*strip, r, s, lo);
                 wave.pass(r, s, middle, lead);
+            }
             const std::int64_t after = team.now();
             if (!more) {
+                if (!error)
+                    restore_strip(*strip, s, lo);
                 final_record = r;
                 steps = s + 1;
                 return;

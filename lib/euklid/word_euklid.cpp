@@ -6,6 +6,7 @@
 #include "word/row_form.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <vector>
 
 namespace polygcd {
@@ -207,22 +208,38 @@ struct WordWave {
         return r;
     }
 
-    void rows_of(const Record &r, std::uint64_t s, std::size_t lo, std::size_t hi,
-                 InverseSteps *inverse) const {
-        std::uint64_t *d = x[s % 2];
-        const std::uint64_t *b = x[(s + 1) % 2];
+    void rows_of(std::uint64_t *d, const std::uint64_t *b, const Record &r, std::size_t lo,
+                 std::size_t hi, InverseSteps *inverse) const {
         rows.submul2(d + lo, b + lo - 1, b + lo, hi - lo, r.q1, r.q1s, r.q0, r.q0s, rows.by_p.p,
                      inverse);
     }
 
     void pass(const Record &r, std::uint64_t s, std::size_t lo, std::size_t hi) const {
-        rows_of(r, s, lo, hi, nullptr);
-        if (lo == first) {
-            std::uint64_t *d = x[s % 2];
-            const std::uint64_t *b = x[(s + 1) % 2], p = rows.by_p.p;
+        std::uint64_t *d = x[s % 2];
+        const std::uint64_t *b = x[(s + 1) % 2], p = rows.by_p.p;
+        rows_of(d, b, r, lo, hi, nullptr);
+        if (lo == first)
             d[0] = rows.stored(
                 sub_mod(rows.value(d[0]), mul_shoup(rows.value(b[0]), r.q0, r.q0s, p), p));
-        }
+    }
+
+    // A block's strip of columns, off the rows.
+    struct Columns {
+        std::vector<std::uint64_t> x[2];
+    };
+    static Columns columns(std::size_t n) {
+        return {{std::vector<std::uint64_t>(n), std::vector<std::uint64_t>(n)}};
+    }
+    void save(Columns &to, std::size_t at, std::size_t lo, std::size_t n) const {
+        for (int i = 0; i < 2; ++i)
+            std::copy_n(x[i] + lo, n, to.x[i].begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    void restore(std::size_t lo, const Columns &from, std::size_t at, std::size_t n,
+                 std::uint64_t s) const {
+        std::copy_n(from.x[s % 2].begin() + static_cast<std::ptrdiff_t>(at), n, x[s % 2] + lo);
+    }
+    void pass(Columns &c, const Record &r, std::uint64_t s, std::size_t lo, std::size_t hi) const {
+        rows_of(c.x[s % 2].data(), c.x[(s + 1) % 2].data(), r, lo, hi, nullptr);
     }
 
     // As remainder_in_place: the remainder's leading coefficient first, its
@@ -236,7 +253,7 @@ struct WordWave {
                                 mul_shoup(rows.value(b[m - 1]), r.q0, r.q0s, p);
         const std::uint64_t lead = sub_mod(rows.value(d[m - 1]), reduce_once(t, p), p);
         InverseSteps steps = inverse_steps(lead, p);
-        rows_of(r, s, lo, m, lead != 0 ? &steps : nullptr);
+        rows_of(x[s % 2], b, r, lo, m, lead != 0 ? &steps : nullptr);
         next = {};
         if (lead == 0)
             return false;

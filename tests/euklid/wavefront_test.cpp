@@ -21,7 +21,9 @@
 #include <NTL/lzz_pX.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -77,6 +79,23 @@ struct Toy {
         rows(d, b, lo, hi, r.q);
         if (lo == first)
             d[0] = d[0] * 3 + b[0] * r.q;
+    }
+    struct Columns {
+        std::vector<std::uint64_t> x[2];
+    };
+    static Columns columns(std::size_t n) {
+        return {{std::vector<std::uint64_t>(n), std::vector<std::uint64_t>(n)}};
+    }
+    void save(Columns &to, std::size_t at, std::size_t lo, std::size_t n) const {
+        for (int i = 0; i < 2; ++i)
+            std::copy_n(x[i] + lo, n, to.x[i].begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    void restore(std::size_t lo, const Columns &from, std::size_t at, std::size_t n,
+                 std::uint64_t s) const {
+        std::copy_n(from.x[s % 2].begin() + static_cast<std::ptrdiff_t>(at), n, x[s % 2] + lo);
+    }
+    void pass(Columns &c, const Record &r, std::uint64_t s, std::size_t lo, std::size_t hi) const {
+        rows(c.x[s % 2].data(), c.x[(s + 1) % 2].data(), lo, hi, r.q);
     }
     bool top(const Record &r, std::uint64_t s, std::size_t lo, Record &next) const {
         if (offset + s == throw_at)
@@ -167,7 +186,7 @@ TEST(Wavefront, EdgesFallAVectorAtATimeAndBlocksStayWhole) {
             }
     EXPECT_EQ(wavefront::blocks_for(1, 1000, 100, 4), 4u);
     EXPECT_EQ(wavefront::blocks_for(1, 1000, 300, 4), 3u);
-    EXPECT_EQ(wavefront::blocks_for(1, 1000, 0, 200), 24u); // at least 40 columns
+    EXPECT_EQ(wavefront::blocks_for(1, 1000, 0, 200), 7u); // at least 136 columns
     EXPECT_EQ(wavefront::blocks_for(1, 100000, 0, 200), wavefront::most_blocks);
 }
 
@@ -175,7 +194,7 @@ TEST(Wavefront, EdgesFallAVectorAtATimeAndBlocksStayWhole) {
 // every edge as it falls; the rows come out as the steps alone leave them,
 // with teams of 2 to 8, each wavefront ending where its blocks get too short.
 TEST(Wavefront, BlocksHeldBackStillGiveTheStepsAlone) {
-    const std::size_t n = 1200, below = 60, block_from = 48;
+    const std::size_t n = 2400, below = 60, block_from = 48;
     const ToyRun alone = toy_alone(n, below);
     for (unsigned workers : {1u, 2u, 4u, 7u})
         for (unsigned held_back : {0u, 3u, 11u}) {
@@ -195,7 +214,7 @@ TEST(Wavefront, BlocksHeldBackStillGiveTheStepsAlone) {
 // A top that ends the wavefront after step k: every block has done each step
 // up to k, and none after.
 TEST(Wavefront, EndsWhereTheTopSays) {
-    const std::size_t n = 1200, below = 60, block_from = 48;
+    const std::size_t n = 2400, below = 60, block_from = 48;
     const ToyRun alone = toy_alone(n, below);
     Team team(3, 1, on_time);
     for (std::uint64_t k : {1u, 2u, 5u, 64u, 129u}) {
@@ -307,9 +326,9 @@ TEST(WordEuklid, AWavefrontTakesAThreadThatJoins) {
 }
 
 // A clock under which the owner always waits longer than its own part takes:
-// the team is late after its first warm-up and window of steps, and euklid
-// works alone for 256 divisions, then 512, 1024, ..., sharing a window's
-// steps in between; the bits stay.
+// the team is late after its first warm-up (the first period and a step) and
+// window of steps, and euklid works alone for 256 divisions, then 512, 1024,
+// ..., sharing a window's steps in between; the bits stay.
 std::atomic<std::int64_t> ticks{0};
 std::int64_t late_clock() {
     // The owner reads the clock when its wait ends and when its own part
@@ -328,10 +347,10 @@ TEST(WordEuklid, AWavefrontThatKeepsComingLateGoesAlone) {
     Team team(2, 96, late_clock);
     ASSERT_TRUE(try_euklid(shared, to_WordPoly(a), to_WordPoly(b), word_modulus(p), {}, &team));
     EXPECT_EQ(shared, alone);
-    // Wavefronts of 4 + 8 steps and the one published before the verdict,
-    // at divisions 0, 269, 794 and 1831; the next would be at 3892, past
+    // Wavefronts of 33 + 8 steps and the one published before the verdict,
+    // at divisions 0, 298, 852 and 1918; the next would be at 4008, past
     // the end.
-    EXPECT_EQ(team.shared_steps(), 4u * 13);
+    EXPECT_EQ(team.shared_steps(), 4u * 42);
     EXPECT_FALSE(team.own_backoff().sharing());
 }
 
