@@ -12,18 +12,16 @@
 // that copies the period columns below its own at some step can work them
 // out itself for the next period steps, one fewer each step, without
 // looking at the block below again: these ghost columns live in a strip of
-// its own, with its own first vector of columns on top, which goes back to
-// the rows after each step. So the blocks meet only once a period:
-//   - at the start of period p (step p * period) each block but the top
-//     copies, for the block above, its columns below that block into a
-//     mailbox (one of two, by p's parity; the block above has left the
-//     other one), and says so;
-//   - each block but the bottom one waits for that, takes the mailbox as
-//     its strip for the period, and says so.
-// Within a period a block waits only for the steps' records. The blocks'
-// edges are set at each period's start from its first record, falling with
-// the remainders; a block takes the columns its neighbour gave up after
-// that neighbour's mailbox says it has done with them.
+// its own, with its own first columns on top, which go back to the rows.
+// So the blocks meet only once a period: at the start of period p (step p *
+// period) each block but the bottom one waits for the mailbox the block
+// below has filled for it and takes it as its strip; then each block but
+// the top fills its own mailbox for the block above (one of two, by p's
+// parity) from its columns just below that block, and says so. Within a
+// period a block waits only for the steps' records. The blocks' edges are
+// set at each period's start from its first record, falling with the
+// remainders; a block takes the columns its neighbour gave up once that
+// neighbour's mailbox says it has done with them.
 //
 // The division policy Wave, for the one kind of division it shares:
 //   Record                                  what a step's blocks need: its
@@ -159,16 +157,17 @@ template <class Wave> struct Run {
     Team &team;
     unsigned blocks;
     std::size_t block_from;
-    // Step s's record, published by the top once step s - 1 is done: with
-    // its step, in lines of its own, so a block waits on and reads one.
+    // Step s's record, published by the top in step s - 1, once its top
+    // columns are done: with its step, in lines of its own, so a block waits
+    // on and reads one.
     struct alignas(64) Slot {
         std::atomic<std::uint64_t> step{~std::uint64_t{0}};
         Record record;
     };
     Slot slots[ring];
-    // Of each block: the period whose mailbox it has filled for the block
-    // above, and the period whose mailbox from below it has taken.
-    Count filled[most_blocks], taken[most_blocks];
+    // Of each block but the top: the period whose mailbox it has filled for
+    // the block above.
+    Count filled[most_blocks];
     std::vector<Columns> mailboxes; // two for each block but the top: block j's p-th at 2 j + p % 2
     alignas(64) std::atomic<std::uint64_t> last{~std::uint64_t{0}};
     std::uint64_t steps = 0;  // taken, set by the owner at its end
@@ -197,27 +196,22 @@ template <class Wave> struct Run {
     // The start of period p at step s, for block j, whose edges r gives:
     // its strip from below (none for the bottom block), then its mailbox
     // for the block above. In that order, a block that has filled its
-    // mailbox of period p has every block below it in period p too.
-    // Returns false where the wavefront has ended meanwhile.
+    // mailbox of period p has every block below it in period p too; so the
+    // top in period p has every block there. Our mailbox of period p - 2 is
+    // free: the record of this step came from the top in period p - 1, when
+    // the block above had taken that of period p - 1. Returns false where
+    // the wavefront has ended meanwhile.
     bool start_period(unsigned j, std::uint64_t s, const Record &r, Columns *&strip) {
         const std::uint64_t p = s / period;
-        const auto stopped = [&] { return last.load(std::memory_order_acquire) <= s; };
         if (j > 0) {
             if (!wait_until(
                     [&] { return filled[j - 1].value.load(std::memory_order_acquire) >= p; },
-                    stopped))
+                    [&] { return last.load(std::memory_order_acquire) <= s; }))
                 return false;
             strip = &mailboxes[2 * (j - 1) + p % 2];
             wave.save(*strip, ghost_columns, edge_of(r, j), own_columns);
-            taken[j].value.store(p, std::memory_order_release);
         }
         if (j + 1 < blocks && p > 0) {
-            // Our mailbox of period p - 2 is the strip of the block above
-            // until it takes that of period p - 1.
-            if (!wait_until(
-                    [&] { return taken[j + 1].value.load(std::memory_order_acquire) + 1 >= p; },
-                    stopped))
-                return false;
             wave.save(mailboxes[2 * j + p % 2], 0, edge_of(r, j + 1) - ghost_columns,
                       ghost_columns);
             filled[j].value.store(p, std::memory_order_release);
