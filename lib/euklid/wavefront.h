@@ -168,7 +168,7 @@ template <class Wave> struct Run {
     // Of each block but the top: the period whose mailbox it has filled for
     // the block above.
     Count filled[most_blocks];
-    std::vector<Columns> mailboxes; // two for each block but the top: block j's p-th at 2 j + p % 2
+    std::vector<Columns> mailboxes; // two for each block but the top, by period parity
     alignas(64) std::atomic<std::uint64_t> last{~std::uint64_t{0}};
     std::uint64_t steps = 0;  // taken, set by the owner at its end
     Record final_record{};    // the last step's
@@ -183,7 +183,7 @@ template <class Wave> struct Run {
         for (unsigned j = 0; j + 1 < blocks; ++j) {
             mailboxes.push_back(wave.columns(strip_columns));
             mailboxes.push_back(wave.columns(strip_columns));
-            wave.save(mailboxes[2 * j], 0, edge_of(first, j + 1) - ghost_columns, ghost_columns);
+            wave.save(mailbox(j, 0), 0, edge_of(first, j + 1) - ghost_columns, ghost_columns);
         }
     }
 
@@ -192,6 +192,8 @@ template <class Wave> struct Run {
     }
 
     const Record &record_of(std::uint64_t s) const { return slots[s % ring].record; }
+    // Block j's mailbox of period p, for the block above.
+    Columns &mailbox(unsigned j, std::uint64_t p) { return mailboxes[2 * std::size_t{j} + p % 2]; }
 
     // The start of period p at step s, for block j, whose edges r gives:
     // its strip from below (none for the bottom block), then its mailbox
@@ -208,12 +210,11 @@ template <class Wave> struct Run {
                     [&] { return filled[j - 1].value.load(std::memory_order_acquire) >= p; },
                     [&] { return last.load(std::memory_order_acquire) <= s; }))
                 return false;
-            strip = &mailboxes[2 * (j - 1) + p % 2];
+            strip = &mailbox(j - 1, p);
             wave.save(*strip, ghost_columns, edge_of(r, j), own_columns);
         }
         if (j + 1 < blocks && p > 0) {
-            wave.save(mailboxes[2 * j + p % 2], 0, edge_of(r, j + 1) - ghost_columns,
-                      ghost_columns);
+            wave.save(mailbox(j, p), 0, edge_of(r, j + 1) - ghost_columns, ghost_columns);
             filled[j].value.store(p, std::memory_order_release);
         }
         return true;
@@ -229,8 +230,8 @@ template <class Wave> struct Run {
         if (s % period == period - 1)
             restore_strip(strip, s, lo);
         else
-            wave.restore(lo + vector_columns, strip, ghost_columns + vector_columns,
-                         vector_columns, s);
+            wave.restore(lo + vector_columns, strip, ghost_columns + vector_columns, vector_columns,
+                         s);
     }
     // Both vectors of both rows, as step s left them.
     void restore_strip(const Columns &strip, std::uint64_t s, std::size_t lo) {
