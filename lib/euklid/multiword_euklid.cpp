@@ -228,6 +228,9 @@ template <class Limbs> struct Residues {
         // The top block's columns before the next record: those the
         // inverses read, which are taken after them.
         static constexpr std::size_t lead_columns = 32;
+        // A lighter top block measured level at 2^127 - 1 (bench/HISTORY.md,
+        // section 26).
+        static constexpr std::size_t top_lift = 0;
 
         const Residues &r;
         MultiwordPoly *x[2];

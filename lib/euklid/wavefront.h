@@ -32,6 +32,10 @@
 //                                           the top block's columns before
 //                                           the next record (enough to hide
 //                                           an inverse taken alongside)
+//   static constexpr std::size_t top_lift   the columns the top block has
+//                                           fewer than each of the others,
+//                                           for its work on the record (at
+//                                           most half the shortest block)
 //   void pass(const Record &, std::uint64_t s, std::size_t lo, std::size_t hi)
 //                                           a block's part of step s; the
 //                                           block at first does the columns
@@ -156,7 +160,7 @@ template <class Wave> struct Run {
     Wave &wave;
     Team &team;
     unsigned blocks;
-    std::size_t block_from;
+    std::size_t block_from, lift;
     // Step s's record, published by the top in step s - 1, once its top
     // columns are done: with its step, in lines of its own, so a block waits
     // on and reads one.
@@ -175,7 +179,8 @@ template <class Wave> struct Run {
     std::exception_ptr error; // what the top's part raised
 
     Run(Wave &w, Team &t, unsigned b, std::size_t from, const Record &first)
-        : wave(w), team(t), blocks(b), block_from(from) {
+        : wave(w), team(t), blocks(b), block_from(from),
+          lift(std::min(Wave::top_lift, std::max(from, smallest_block + 8) / 2)) {
         slots[0].record = first;
         slots[0].step.store(0, std::memory_order_relaxed);
         // The mailboxes of period 0, before any block has begun.
@@ -187,8 +192,11 @@ template <class Wave> struct Run {
         }
     }
 
+    // The top block lift columns lighter than each of the others, for its
+    // extra work; lift is the same for the whole wavefront, so the edges
+    // still fall with the remainders.
     std::size_t edge_of(const Record &r, unsigned j) const {
-        return edge(Wave::first, r.end, j, blocks);
+        return j == blocks ? r.end : edge(Wave::first, r.end + lift, j, blocks);
     }
 
     const Record &record_of(std::uint64_t s) const { return slots[s % ring].record; }

@@ -184,6 +184,10 @@ struct WordWave {
     // kernels: 64 of the 40 to 90 an inverse takes); 2048 measured level
     // (bench/HISTORY.md, section 25).
     static constexpr std::size_t lead_columns = 1024;
+    // The top block's part of the record and the inverse taken alongside
+    // cost about so many columns: 1024 measured a little ahead of 0
+    // (bench/HISTORY.md, section 26).
+    static constexpr std::size_t top_lift = 1024;
 
     const Rows &rows;
     std::uint64_t *x[2];

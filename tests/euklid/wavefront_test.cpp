@@ -48,7 +48,7 @@ struct Toy {
         std::size_t end = 0;
         std::uint64_t q = 0;
     };
-    static constexpr std::size_t first = 1, lead_columns = 24;
+    static constexpr std::size_t first = 1, lead_columns = 24, top_lift = 16;
 
     std::uint64_t *x[2];
     std::uint64_t offset = 0;       // the steps of earlier wavefronts
@@ -244,7 +244,7 @@ TEST(Wavefront, AnErrorInTheTopEndsEveryBlock) {
 }
 
 // euklid on words with a team, against alone: teams of 2, 3 and 8 threads,
-// wavefronts of blocks of 48 columns, every kernel. Under 97 many remainders
+// wavefronts of the shortest blocks they take, every kernel. Under 97 many remainders
 // lose more than one degree (a leading coefficient of 0), which ends the
 // wavefront; under the composite moduli a leading coefficient without an
 // inverse ends the sequence at some step of a wavefront, at every number of
