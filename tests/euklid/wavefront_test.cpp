@@ -244,11 +244,11 @@ TEST(Wavefront, AnErrorInTheTopEndsEveryBlock) {
 }
 
 // euklid on words with a team, against alone: teams of 2, 3 and 8 threads,
-// wavefronts of the shortest blocks they take, every kernel. Under 97 many remainders
-// lose more than one degree (a leading coefficient of 0), which ends the
-// wavefront; under the composite moduli a leading coefficient without an
-// inverse ends the sequence at some step of a wavefront, at every number of
-// its blocks over the seeds.
+// wavefronts of the shortest blocks they take, every kernel. Under 97 many
+// remainders lose more than one degree (a leading coefficient of 0), which
+// ends the wavefront; under the composite moduli a leading coefficient
+// without an inverse ends the sequence at some step of a wavefront, at every
+// number of its blocks over the seeds.
 TEST(WordEuklid, AWavefrontGivesTheBitsOfOneThread) {
     SetSeed(to_ZZ(47));
     Team two(1, 96, on_time), three(2, 96, on_time), eight(7, 96, on_time);
