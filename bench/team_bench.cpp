@@ -5,6 +5,7 @@
 #include "euklid/euklid.h"
 #include "kernels/word/kernel.h"
 #include "process/team.h"
+#include "run_child.h"
 #include "word_pairs.h"
 
 #include <benchmark/benchmark.h>
@@ -13,6 +14,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <vector>
 
 using namespace polygcd;
 
@@ -69,9 +71,9 @@ double processor_seconds() {
 }
 
 // euklid alone against euklid with a team of threads (the wavefront), on a
-// seeded pair of n and n - 1 coefficients, alternating: the wall's speed-up
-// and the processor time against one thread's. On the machine's real clock,
-// as polygcd runs it; nothing pinned.
+// seeded pair of n and n - 1 coefficients, alternating: the medians of the
+// iterations' speed-ups of the wall and of their processor time against one
+// thread's. On the machine's real clock, as polygcd runs it; nothing pinned.
 void EuklidThreads(benchmark::State &state) {
     const long n = state.range(0), bits = state.range(1);
     const auto threads = static_cast<unsigned>(state.range(2));
@@ -82,7 +84,9 @@ void EuklidThreads(benchmark::State &state) {
     NTL::SetSeed(NTL::conv<NTL::ZZ>(n));
     const NTL::ZZ_pX a = NTL::random_ZZ_pX(n), b = NTL::random_ZZ_pX(n - 1);
     Team team(threads - 1);
-    double wall_alone = 0, wall_shared = 0, cpu_alone = 0, cpu_shared = 0;
+    // Each iteration's own ratios, whose medians a slow moment of a shared
+    // machine moves least.
+    std::vector<double> alone, speed_up, processor;
     for (auto _ : state) {
         NTL::ZZ_pX x, y;
         const double w0 = wall_seconds(), c0 = processor_seconds();
@@ -92,15 +96,14 @@ void EuklidThreads(benchmark::State &state) {
         const double w2 = wall_seconds(), c2 = processor_seconds();
         if (x != y)
             state.SkipWithError("a team gave other bits");
-        wall_alone += w1 - w0;
-        wall_shared += w2 - w1;
-        cpu_alone += c1 - c0;
-        cpu_shared += c2 - c1;
+        alone.push_back(w1 - w0);
+        speed_up.push_back((w1 - w0) / (w2 - w1));
+        processor.push_back((c2 - c1) / (c1 - c0));
         state.SetIterationTime(w2 - w0);
     }
-    state.counters["alone_s"] = wall_alone / static_cast<double>(state.iterations());
-    state.counters["speed_up"] = wall_alone / wall_shared;
-    state.counters["processor/alone"] = cpu_shared / cpu_alone;
+    state.counters["alone_s"] = median(alone);
+    state.counters["speed_up"] = median(speed_up);
+    state.counters["processor/alone"] = median(processor);
 }
 
 } // namespace
@@ -108,7 +111,7 @@ void EuklidThreads(benchmark::State &state) {
 BENCHMARK(EuklidThreads)
     ->ArgNames({"n", "bits", "threads"})
     ->ArgsProduct({{20000, 100000}, {31, 63, 127}, {2, 4, 8}})
-    ->Iterations(3)
+    ->Iterations(5)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
