@@ -55,6 +55,7 @@
 //   void pass(Columns &, const Record &, std::uint64_t s, std::size_t lo,
 //             std::size_t hi)               step s on columns [lo, hi) of a
 //                                           strip
+// (WordRows below has the rows and strips of single words.)
 #pragma once
 
 #include "process/team.h"
@@ -152,6 +153,27 @@ template <class Done, class Stop> bool wait_until(Done done, Stop stop) {
 
 struct alignas(64) Count {
     std::atomic<std::uint64_t> value{0};
+};
+
+// The rows of a policy whose residues are single 64-bit words, x[s % 2] the
+// one step s writes, and its strips' columns of both.
+struct WordRows {
+    struct Columns {
+        std::vector<std::uint64_t> x[2];
+    };
+    std::uint64_t *x[2];
+
+    static Columns columns(std::size_t n) {
+        return {{std::vector<std::uint64_t>(n), std::vector<std::uint64_t>(n)}};
+    }
+    void save(Columns &to, std::size_t at, std::size_t lo, std::size_t n) const {
+        for (int i = 0; i < 2; ++i)
+            std::copy_n(x[i] + lo, n, to.x[i].begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    void restore(std::size_t lo, const Columns &from, std::size_t at, std::size_t n,
+                 std::uint64_t s) const {
+        std::copy_n(from.x[s % 2].begin() + static_cast<std::ptrdiff_t>(at), n, x[s % 2] + lo);
+    }
 };
 
 template <class Wave> struct Run {

@@ -6,7 +6,6 @@
 #include "word/row_form.h"
 
 #include <algorithm>
-#include <cstddef>
 #include <vector>
 
 namespace polygcd {
@@ -173,7 +172,7 @@ NextInverse remainder_in_place(WordPoly &a, const WordPoly &b, std::uint64_t inv
 // degree 1 whose remainder's leading coefficient has an inverse, nearly all
 // of a random pair's. Step s divides x[s % 2], of degree m + 1, by x[(s +
 // 1) % 2], of degree m, in place: the loop's a and b, swapped each step.
-struct WordWave {
+struct WordWave : wavefront::WordRows {
     struct Record {
         std::size_t end = 0; // m, the divisor's degree: the pass's columns are [1, m)
         std::uint64_t q1 = 0, q1s = 0, q0 = 0, q0s = 0;
@@ -190,7 +189,6 @@ struct WordWave {
     static constexpr std::size_t top_lift = 1024;
 
     const Rows &rows;
-    std::uint64_t *x[2];
     const EuklidStep &step;
     long first_degree;
     NextInverse next{}; // of the last step's remainder, as remainder_in_place's
@@ -227,21 +225,7 @@ struct WordWave {
                 sub_mod(rows.value(d[0]), mul_shoup(rows.value(b[0]), r.q0, r.q0s, p), p));
     }
 
-    // A block's strip of columns, off the rows.
-    struct Columns {
-        std::vector<std::uint64_t> x[2];
-    };
-    static Columns columns(std::size_t n) {
-        return {{std::vector<std::uint64_t>(n), std::vector<std::uint64_t>(n)}};
-    }
-    void save(Columns &to, std::size_t at, std::size_t lo, std::size_t n) const {
-        for (int i = 0; i < 2; ++i)
-            std::copy_n(x[i] + lo, n, to.x[i].begin() + static_cast<std::ptrdiff_t>(at));
-    }
-    void restore(std::size_t lo, const Columns &from, std::size_t at, std::size_t n,
-                 std::uint64_t s) const {
-        std::copy_n(from.x[s % 2].begin() + static_cast<std::ptrdiff_t>(at), n, x[s % 2] + lo);
-    }
+    // Step s on a strip's columns (wavefront::WordRows).
     void pass(Columns &c, const Record &r, std::uint64_t s, std::size_t lo, std::size_t hi) const {
         rows_of(c.x[s % 2].data(), c.x[(s + 1) % 2].data(), r, lo, hi, nullptr);
     }
@@ -322,7 +306,7 @@ struct WordResidues {
         }
         if (!inv.found)
             return;
-        WordWave wave{rows, {a.data(), b.data()}, step, first_degree};
+        WordWave wave{{{a.data(), b.data()}}, rows, step, first_degree};
         WordWave::Record last;
         const std::uint64_t steps = run_wavefront(
             wave, *waves, blocks, block_from, wave.record(a.data(), b.data(), m, inv.value), last);

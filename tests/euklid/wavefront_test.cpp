@@ -21,9 +21,7 @@
 #include <NTL/lzz_pX.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
-#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -43,14 +41,13 @@ std::int64_t on_time() { return 0; }
 // step before wrote, and the columns end one lower each step. Nothing in it
 // is idempotent, so a column taken twice, skipped, or read before its
 // neighbour wrote it (or after it overwrote it) changes the result.
-struct Toy {
+struct Toy : wavefront::WordRows {
     struct Record {
         std::size_t end = 0;
         std::uint64_t q = 0;
     };
     static constexpr std::size_t first = 1, lead_columns = 24, top_lift = 16;
 
-    std::uint64_t *x[2];
     std::uint64_t offset = 0;       // the steps of earlier wavefronts
     std::uint64_t stop_after = 0;   // the top ends the wavefront after this step (0: never)
     std::uint64_t throw_at = ~0ull; // the step at which the top throws
@@ -79,20 +76,6 @@ struct Toy {
         rows(d, b, lo, hi, r.q);
         if (lo == first)
             d[0] = d[0] * 3 + b[0] * r.q;
-    }
-    struct Columns {
-        std::vector<std::uint64_t> x[2];
-    };
-    static Columns columns(std::size_t n) {
-        return {{std::vector<std::uint64_t>(n), std::vector<std::uint64_t>(n)}};
-    }
-    void save(Columns &to, std::size_t at, std::size_t lo, std::size_t n) const {
-        for (int i = 0; i < 2; ++i)
-            std::copy_n(x[i] + lo, n, to.x[i].begin() + static_cast<std::ptrdiff_t>(at));
-    }
-    void restore(std::size_t lo, const Columns &from, std::size_t at, std::size_t n,
-                 std::uint64_t s) const {
-        std::copy_n(from.x[s % 2].begin() + static_cast<std::ptrdiff_t>(at), n, x[s % 2] + lo);
     }
     void pass(Columns &c, const Record &r, std::uint64_t s, std::size_t lo, std::size_t hi) const {
         rows(c.x[s % 2].data(), c.x[(s + 1) % 2].data(), lo, hi, r.q);
@@ -143,7 +126,7 @@ ToyRun toy_alone(std::size_t n, std::size_t below) {
 ToyRun toy_shared(Team &team, std::size_t n, std::size_t below, std::size_t block_from,
                   unsigned held_back, std::uint64_t stop_after = 0) {
     ToyRun t{toy_row(n, 1), toy_row(n, 2)};
-    Toy toy{{t.a.data(), t.b.data()}};
+    Toy toy{{{t.a.data(), t.b.data()}}};
     toy.held_back = held_back;
     toy.stop_after = stop_after;
     Toy::Record r{n - 1, Toy::quotient(toy.x[0], toy.x[1], n - 1, 0)};
@@ -231,7 +214,7 @@ TEST(Wavefront, AnErrorInTheTopEndsEveryBlock) {
     Team team(3, 1, on_time);
     for (std::uint64_t at : {0u, 1u, 37u}) {
         std::vector<std::uint64_t> a = toy_row(800, 1), b = toy_row(800, 2);
-        Toy toy{{a.data(), b.data()}};
+        Toy toy{{{a.data(), b.data()}}};
         toy.throw_at = at;
         toy.held_back = 4;
         Toy::Record last;
