@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <fcntl.h>
 #include <iostream>
 #include <iterator>
@@ -78,12 +77,12 @@ POLYGCD_KERNEL=scalar|avx2|avx512|ifma|adx|neon forces a kernel for euklid
 
 // The kernels of euklid at two widths, "a (narrower), b (wider)", or "a" when
 // they are one.
-std::string two_kernels(const char *narrower, const char *narrow_width, const char *wider,
-                        const char *wide_width) {
-    if (std::strcmp(narrower, wider) == 0)
+std::string two_kernels(const std::string &narrower, const char *narrow_width,
+                        const std::string &wider, const char *wide_width) {
+    if (narrower == wider)
         return narrower;
-    return std::string(narrower) + " (" + narrow_width + "-bit moduli), " + wider + " (" +
-           wide_width + "-bit moduli)";
+    return narrower + " (" + narrow_width + "-bit moduli), " + wider + " (" + wide_width +
+           "-bit moduli)";
 }
 
 // The kernel of euklid for a 31-bit modulus, the one for a 63-bit modulus

@@ -297,10 +297,9 @@ void search_crossover(const Arguments &args) {
     else
         write_table(std::cout, rows);
     const ModulusPath path = modulus_path(args.p);
-    const std::string where =
-        (args.p_label.empty() ? decimal(args.p) : args.p_label) +
-        (path.kernel_name() != nullptr ? ", kernel " + std::string(path.kernel_name())
-                                       : ", on the library's big integers");
+    const std::string where = (args.p_label.empty() ? decimal(args.p) : args.p_label) +
+                              (!path.kernel_name().empty() ? ", kernel " + path.kernel_name()
+                                                           : ", on the library's big integers");
     std::cout << crossover_search_line(found, two[0].name, two[1].name, args.limit, where) << '\n';
     flush_or_fail(std::cout);
     if (!args.plot_file.empty()) {

@@ -111,7 +111,7 @@ void WordEuklidCeiling(benchmark::State &state) {
     if (c.kernel == nullptr)
         return;
     const double ceiling = static_cast<double>(c.n - 1) * static_cast<double>(c.n - 1) *
-                           row_cost(kernel_for(*c.kernel, c.p), c.p);
+                           row_cost(kernel_for(*c.kernel, c.p, c.n), c.p);
     double total = 0;
     for (auto _ : state) {
         WordPoly x;
@@ -214,7 +214,7 @@ void HiddenInverse(benchmark::State &state) {
     const WordCase c = word_case(state);
     if (c.kernel == nullptr)
         return;
-    const Kernel &k = kernel_for(*c.kernel, c.p);
+    const Kernel &k = kernel_for(*c.kernel, c.p, c.n);
     stepless_base = &k;
     WordPoly x, y;
     compare(

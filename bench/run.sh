@@ -8,6 +8,8 @@
 #   bench/run.sh --division only the ceiling (section 2) and the cost of a division (section 9)
 #   bench/run.sh --bezout   only the extended Euclid (sections 23 and 24)
 #   bench/run.sh --batch    only polygcd --batch on many small problems (section 24)
+#   bench/run.sh --tune     only the order of the word kernels by width and length
+#                           (section 28): its last lines are lib/kernels/word/kernel_order.h's
 # (sections of bench/HISTORY.md)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -34,6 +36,13 @@ mkdir -p "$out"
     done
     echo "euklid kernel by default: $(build/polygcd --version | sed -n 's/.*kernel //p')"
 } | tee "$out/machine.txt"
+
+# The order euklid prefers the word kernels in, measured (it is what
+# lib/kernels/word/kernel_order.h holds for the processor that made it).
+if [[ "$part" == all || "$part" == --tune ]]; then
+    "${pin[@]}" build/bench/bench_tune_kernels 7 | tee "$out/tune_kernels.txt"
+fi
+[[ "$part" == --tune ]] && exit 0
 
 # polygcd on all the cores there are against --threads 1, whole runs (not
 # pinned: the point is the cores), and the team's rows by length.

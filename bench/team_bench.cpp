@@ -34,7 +34,9 @@ void TeamRow(benchmark::State &state) {
     const auto [a, b] =
         random_word_pair(static_cast<std::size_t>(n) + 1, static_cast<std::size_t>(n),
                          static_cast<std::uint64_t>(n), p);
-    const Kernel *chosen = state.range(1) == 1 ? find_kernel("avx2") : &kernel_for_modulus(p);
+    const Kernel *chosen = state.range(1) == 1
+                               ? find_kernel("avx2")
+                               : &kernel_for_modulus(p, static_cast<std::size_t>(n));
     if (chosen == nullptr) {
         state.SkipWithError("this processor cannot run the kernel");
         return;

@@ -364,9 +364,13 @@ struct WordResidues {
     }
 };
 
-WordResidues residues_for(const WordModulus &by_p, Team *team) {
+// For inputs a and b: the kernel by their length where by_p has none.
+WordResidues residues_for(const WordModulus &by_p, Team *team, const WordPoly &a,
+                          const WordPoly &b) {
     // word_modulus(p, k) made the kernel exact for p already.
-    const Kernel &kernel = by_p.kernel != nullptr ? *by_p.kernel : kernel_for_modulus(by_p.p);
+    const Kernel &kernel = by_p.kernel != nullptr
+                               ? *by_p.kernel
+                               : kernel_for_modulus(by_p.p, std::max(a.size(), b.size()));
     return {rows_for(kernel, by_p), team, nullptr};
 }
 
@@ -374,14 +378,14 @@ WordResidues residues_for(const WordModulus &by_p, Team *team) {
 
 bool try_euklid(WordPoly &x, WordPoly a, WordPoly b, const WordModulus &by_p,
                 const EuklidStep &step, Team *team) {
-    WordResidues residues = residues_for(by_p, team);
+    WordResidues residues = residues_for(by_p, team, a, b);
     residues.waves = team;
     return euklid_loop(x, std::move(a), std::move(b), residues, step);
 }
 
 bool try_xeuklid(WordPoly &x, LoopCofactors<WordPoly> &c, WordPoly a, WordPoly b,
                  const WordModulus &by_p, const EuklidStep &step, Team *team) {
-    WordResidues residues = residues_for(by_p, team);
+    WordResidues residues = residues_for(by_p, team, a, b);
     return xeuklid_loop(x, c, std::move(a), std::move(b), residues, step);
 }
 

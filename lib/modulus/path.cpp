@@ -10,7 +10,9 @@ namespace polygcd {
 ModulusPath modulus_path(std::uint64_t p) {
     ModulusPath path;
     path.residues = Residues::words;
-    path.word = word_modulus(p, kernel_for_modulus(p));
+    // Unforced, euklid takes its kernel by the length of each input.
+    const Kernel *forced = forced_kernel();
+    path.word = forced != nullptr ? word_modulus(p, *forced) : word_modulus(p);
     return path;
 }
 
@@ -40,16 +42,16 @@ bool ModulusPath::library_on_words() const {
     return on_words_ == 1;
 }
 
-const char *ModulusPath::kernel_name() const {
+std::string ModulusPath::kernel_name() const {
     switch (residues) {
     case Residues::words:
-        return word.kernel->name;
+        return word.kernel != nullptr ? word.kernel->name : kernel_choice(word.p);
     case Residues::multiword:
         return multiword.kernel->name;
     case Residues::big_integers:
         break;
     }
-    return nullptr;
+    return "";
 }
 
 } // namespace polygcd

@@ -8,6 +8,8 @@
 
 #include <NTL/ZZ.h>
 
+#include <string>
+
 namespace polygcd {
 
 // What euklid works on: words below 2^63 (word/wordmod.h); multi-word
@@ -29,8 +31,9 @@ struct ModulusPath {
     // 2^NTL_SP_NBITS, prime or not: for arithmetic that needs no prime.
     bool fits_word_library() const;
 
-    // The name of euklid's kernel; nullptr for big integers.
-    const char *kernel_name() const;
+    // The name of euklid's kernel, or kernels by the input's length
+    // (kernel_choice in kernels/word/kernel.h); empty for big integers.
+    std::string kernel_name() const;
 
   private:
     mutable signed char on_words_ = -1; // library_on_words, once known

@@ -98,17 +98,16 @@ std::string legend(const std::string &name, const ZZ &p) {
         return std::string("NTL XGCD as polygcd runs it (") +
                (path.library_on_words() ? "zz_pX" : "ZZ_pX") + ")";
     if (name == "xeuklid")
-        return path.kernel_name() != nullptr
-                   ? "extended euklid, " + std::string(path.kernel_name()) + " kernel"
-                   : "extended euklid, on ZZ_pX";
+        return !path.kernel_name().empty() ? "extended euklid, " + path.kernel_name() + " kernel"
+                                           : "extended euklid, on ZZ_pX";
     if (name == "ntl_polygcd")
         return std::string("NTL GCD as polygcd runs it (") +
                (path.library_on_words() ? "zz_pX" : "ZZ_pX") + ")";
     switch (path.residues) {
     case Residues::words:
-        return "euklid, " + std::string(path.kernel_name()) + " kernel";
+        return "euklid, " + path.kernel_name() + " kernel";
     case Residues::multiword:
-        return "euklid, multi-word, " + std::string(path.kernel_name()) + " kernel";
+        return "euklid, multi-word, " + path.kernel_name() + " kernel";
     case Residues::big_integers:
         break;
     }

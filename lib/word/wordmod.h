@@ -44,7 +44,8 @@ struct WordModulus {
     int shift;         // p << shift has its top bit set
     std::uint64_t d;   // p << shift
     std::uint64_t inv; // floor((2^128 - 1) / d) - 2^64
-    // Exact for p, as word_modulus(p, k) sets it; none: kernel_for_modulus(p).
+    // Exact for p, as word_modulus(p, k) sets it; none: kernel_for_modulus(p,
+    // length) at each euklid, by the length of its input.
     const Kernel *kernel = nullptr;
 };
 

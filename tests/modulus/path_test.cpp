@@ -15,8 +15,9 @@ TEST(ModulusPath, NamesTheResiduesTheKernelAndTheLibrarysPolynomials) {
     const ModulusPath words = modulus_path(to_ZZ(7));
     EXPECT_EQ(words.residues, Residues::words);
     EXPECT_EQ(words.word.p, 7u);
-    EXPECT_EQ(words.word.kernel, &kernel_for_modulus(7));
-    EXPECT_STREQ(words.kernel_name(), kernel_for_modulus(7).name);
+    // Unforced, euklid takes its kernel by the length of each input.
+    EXPECT_EQ(words.word.kernel, forced_kernel());
+    EXPECT_EQ(words.kernel_name(), kernel_choice(7));
     EXPECT_TRUE(words.library_on_words());
     const ModulusPath composite = modulus_path(to_ZZ(6));
     EXPECT_EQ(composite.residues, Residues::words);
@@ -25,11 +26,11 @@ TEST(ModulusPath, NamesTheResiduesTheKernelAndTheLibrarysPolynomials) {
     EXPECT_EQ(multiword.residues, Residues::multiword);
     EXPECT_EQ(multiword.multiword.p, power2_ZZ(127) - 1);
     EXPECT_EQ(multiword.multiword.kernel, &multiword_kernel());
-    EXPECT_STREQ(multiword.kernel_name(), multiword_kernel().name);
+    EXPECT_EQ(multiword.kernel_name(), multiword_kernel().name);
     EXPECT_FALSE(multiword.library_on_words());
     const ModulusPath big = modulus_path(power2_ZZ(127));
     EXPECT_EQ(big.residues, Residues::big_integers);
-    EXPECT_EQ(big.kernel_name(), nullptr);
+    EXPECT_TRUE(big.kernel_name().empty());
     const struct {
         ZZ p;
         Residues residues;

@@ -1,6 +1,7 @@
 #include "kernels/word/kernel.h"
 #include "kernels/multiword/kernel.h"
 #include "kernels/processor.h"
+#include "kernels/word/kernel_order.h"
 #include "process/printable.h"
 
 #include <NTL/tools.h>
@@ -11,21 +12,18 @@
 namespace polygcd {
 
 const std::vector<KernelLine> &kernel_table() {
-    // The order is measured per width (bench/HISTORY.md, sections 10 and 14):
-    // below 2^32 AVX-512's one-product path before IFMA; above, IFMA up to
-    // its 50 bits; then AVX-512, then AVX2; on arm64, NEON below 2^50;
-    // scalar last.
+    // After the measured order's kernels (kernel_order.h), those it does not
+    // name, in this order.
     static const std::vector<KernelLine> table = {
 #if defined(POLYGCD_X86_KERNELS)
-        {&avx512_kernel, runs_avx512, 32},
-        {&ifma_kernel, runs_ifma, 63},
-        {&avx512_kernel, runs_avx512, 63},
-        {&avx2_kernel, runs_avx2, 63},
+        {&avx512_kernel, runs_avx512},
+        {&ifma_kernel, runs_ifma},
+        {&avx2_kernel, runs_avx2},
 #endif
 #if defined(POLYGCD_ARM64_KERNELS)
-        {&neon_kernel, runs_neon, 63},
+        {&neon_kernel, runs_neon},
 #endif
-        {&scalar_kernel, runs_anywhere, 63},
+        {&scalar_kernel, runs_anywhere},
     };
     return table;
 }
@@ -39,8 +37,49 @@ bool runs(const Kernel &k) {
     return false;
 }
 
-// The fastest runnable kernel exact for p < 2^bits.
-const Kernel &fastest(int bits) { return fastest_for(bits, runnable_kernels()); }
+// The built kernel of that name, runnable or not.
+const Kernel *built_kernel(const char *name) {
+    for (const Kernel *k : built_kernels())
+        if (std::string(name) == k->name)
+            return k;
+    return nullptr;
+}
+
+// The lines of kernel_order for moduli of this many bits: those of the first
+// width that covers it, shortest inputs first.
+std::vector<const KernelOrder *> order_for(int bits) {
+    std::vector<const KernelOrder *> lines;
+    for (const KernelOrder &line : kernel_order)
+        if (line.to_bits >= bits && (lines.empty() || line.to_bits == lines[0]->to_bits))
+            lines.push_back(&line);
+    return lines;
+}
+
+// The fastest runnable kernel exact for p < 2^bits on inputs of length:
+// for each width, the kernel of each line of its order, found once, as
+// euklid asks at every run (and --batch runs many small ones).
+const Kernel &fastest(int bits, std::size_t length) {
+    struct Choice {
+        std::size_t below_length;
+        const Kernel *kernel;
+    };
+    static const std::vector<std::vector<Choice>> by_width = [] {
+        std::vector<std::vector<Choice>> all(65);
+        const std::vector<const Kernel *> runnable = runnable_kernels();
+        for (int b = 1; b <= 64; ++b) {
+            std::size_t from = 0;
+            for (const KernelOrder *line : order_for(b)) {
+                all[b].push_back({line->below_length, &fastest_for(b, from, runnable)});
+                from = line->below_length;
+            }
+        }
+        return all;
+    }();
+    for (const Choice &c : by_width[std::clamp(bits, 1, 64)])
+        if (length < c.below_length)
+            return *c.kernel;
+    return fastest_for(bits, length, runnable_kernels());
+}
 
 const Kernel *choose_kernel() {
     const char *forced = forced_kernel_name();
@@ -97,10 +136,8 @@ std::vector<const Kernel *> runnable_kernels() {
 }
 
 const Kernel *find_kernel(const std::string &name) {
-    for (const Kernel *k : built_kernels())
-        if (name == k->name && runs(*k))
-            return k;
-    return nullptr;
+    const Kernel *k = built_kernel(name.c_str());
+    return k != nullptr && runs(*k) ? k : nullptr;
 }
 
 const char *forced_kernel_name() {
@@ -117,30 +154,58 @@ const Kernel *forced_kernel() {
     return chosen;
 }
 
-const Kernel &fastest_for(int bits, const std::vector<const Kernel *> &kernels) {
+const Kernel &fastest_for(int bits, std::size_t length,
+                          const std::vector<const Kernel *> &kernels) {
+    const auto usable = [&](const Kernel *k) {
+        return k != nullptr && k->max_modulus_bits >= bits &&
+               std::find(kernels.begin(), kernels.end(), k) != kernels.end();
+    };
+    for (const KernelOrder *line : order_for(bits))
+        if (length < line->below_length) {
+            for (const char *name : line->kernels)
+                if (name != nullptr && usable(built_kernel(name)))
+                    return *built_kernel(name);
+            break;
+        }
     for (const KernelLine &line : kernel_table())
-        if (line.preferred_to_bits >= bits && line.kernel->max_modulus_bits >= bits &&
-            std::find(kernels.begin(), kernels.end(), line.kernel) != kernels.end())
+        if (usable(line.kernel))
             return *line.kernel;
     return scalar_kernel;
 }
 
-const Kernel &kernel_for_modulus(std::uint64_t p) {
+const Kernel &kernel_for_modulus(std::uint64_t p, std::size_t length) {
     if (const Kernel *forced = forced_kernel())
-        return kernel_for(*forced, p);
-    return fastest(bit_length(p));
+        return kernel_for(*forced, p, length);
+    return fastest(bit_length(p), length);
+}
+
+std::string kernel_choice(std::uint64_t p) {
+    // From the shortest inputs up, each change of kernel at the length of
+    // the line where it happens.
+    std::string choice = kernel_for_modulus(p, 0).name, last = choice;
+    for (const KernelOrder *line : order_for(bit_length(p))) {
+        if (line->below_length == any_length)
+            break;
+        const std::string next = kernel_for_modulus(p, line->below_length).name;
+        if (next != last)
+            choice +=
+                " below " + std::to_string(line->below_length) + " coefficients, then " + next;
+        last = next;
+    }
+    return choice;
 }
 
 WordModulus word_modulus(std::uint64_t p, const Kernel &k) {
     WordModulus m = word_modulus(p);
-    m.kernel = &kernel_for(k, p);
+    if (bit_length(p) <= k.max_modulus_bits)
+        m.kernel = &k;
     return m;
 }
 
-const Kernel &kernel_for(const Kernel &k, std::uint64_t p) {
+const Kernel &kernel_for(const Kernel &k, std::uint64_t p, std::size_t length) {
     const int bits = bit_length(p);
     // p < 2^max_modulus_bits
-    return bits <= k.max_modulus_bits ? k : fastest(bits);
+    return bits <= k.max_modulus_bits ? k : fastest(bits, length);
 }
 
 } // namespace polygcd

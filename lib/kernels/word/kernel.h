@@ -54,15 +54,14 @@ inline RowForm row_form(const Kernel &k, std::uint64_t p) {
     return f != nullptr && f->from_p <= p && p < f->below_p ? f->form : RowForm::words;
 }
 
-// One line of the table of word kernels (kernel.cpp), which lists them in
-// the order they are preferred in: the kernel, whether this processor runs
-// it, and the widest moduli, in bits, for which it is preferred to the lines
-// below it (it may be exact for wider ones). A kernel may have two lines,
-// preferred at two ranges of widths. Adding a kernel is its file and a line.
+// One line of the table of word kernels (kernel.cpp), which lists each
+// built kernel once, the portable one last: the kernel and whether this
+// processor runs it. The order euklid prefers them in, by width and length,
+// is measured (kernel_order.h). Adding a kernel is its file, a line here,
+// and a run of the tuning.
 struct KernelLine {
     const Kernel *kernel;
     bool (*runs)();
-    int preferred_to_bits;
 };
 const std::vector<KernelLine> &kernel_table();
 
@@ -87,21 +86,27 @@ const Kernel *forced_kernel();
 // POLYGCD_KERNEL as it was when first asked, or nullptr when unset or empty.
 const char *forced_kernel_name();
 
-// The kernel to use for modulus p: k itself when it is exact for p,
-// otherwise the fastest runnable one that is.
-const Kernel &kernel_for(const Kernel &k, std::uint64_t p);
+// The kernel to use for modulus p on inputs of length coefficients: k
+// itself when it is exact for p, otherwise the fastest runnable one that is.
+const Kernel &kernel_for(const Kernel &k, std::uint64_t p, std::size_t length);
 
-// The kernel euklid uses for modulus p: the forced one, as kernel_for(it,
-// p); unforced, the fastest this processor runs for p's width.
-const Kernel &kernel_for_modulus(std::uint64_t p);
+// The kernel euklid uses for modulus p on inputs of length coefficients
+// (the longer one's): the forced one, as kernel_for(it, p, length);
+// unforced, the fastest this processor runs for p's width and that length.
+const Kernel &kernel_for_modulus(std::uint64_t p, std::size_t length);
 
-// p (p >= 2) with kernel_for(k, p) to run euklid's rows.
+// What kernel_for_modulus(p, length) is by length: one name, or as
+// "ifma below 4000 coefficients, then avx512".
+std::string kernel_choice(std::uint64_t p);
+
+// p (p >= 2) with k to run euklid's rows where k is exact for p; otherwise
+// with none, which leaves euklid to kernel_for_modulus(p, length).
 WordModulus word_modulus(std::uint64_t p, const Kernel &k);
 
-// Among kernels, the first line of the table that is exact and preferred for
-// moduli of this many bits (the measurements that order the table are in
-// bench/README.md); scalar when none is.
-const Kernel &fastest_for(int bits, const std::vector<const Kernel *> &kernels);
+// Among kernels, the fastest exact one for moduli of this many bits and
+// inputs of this many coefficients, by the measured order (kernel_order.h);
+// scalar when none is.
+const Kernel &fastest_for(int bits, std::size_t length, const std::vector<const Kernel *> &kernels);
 
 // The kernels, each defined in its own file.
 extern const Kernel scalar_kernel;
