@@ -8,8 +8,9 @@
 #   bench/run.sh --division only the ceiling (section 2) and the cost of a division (section 9)
 #   bench/run.sh --bezout   only the extended Euclid (sections 23 and 24)
 #   bench/run.sh --batch    only polygcd --batch on many small problems (section 24)
-#   bench/run.sh --tune     only the order of the word kernels by width and length
-#                           (section 28): its last lines are lib/kernels/word/kernel_order.h's
+#   bench/run.sh --tune     only the order of the kernels by width (and length, for
+#                           words; section 28): its last lines are what
+#                           lib/kernels/{multiword,word}/kernel_order.h hold
 # (sections of bench/HISTORY.md)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -37,8 +38,8 @@ mkdir -p "$out"
     echo "euklid kernel by default: $(build/polygcd --version | sed -n 's/.*kernel //p')"
 } | tee "$out/machine.txt"
 
-# The order euklid prefers the word kernels in, measured (it is what
-# lib/kernels/word/kernel_order.h holds for the processor that made it).
+# The order euklid prefers the kernels in, measured (it is what
+# lib/kernels/*/kernel_order.h hold for the processor that made it).
 if [[ "$part" == all || "$part" == --tune ]]; then
     "${pin[@]}" build/bench/bench_tune_kernels 7 | tee "$out/tune_kernels.txt"
 fi

@@ -23,7 +23,7 @@ ModulusPath modulus_path(const NTL::ZZ &p) {
     case Residues::multiword: {
         ModulusPath path;
         path.residues = Residues::multiword;
-        path.multiword = multiword_modulus(p, multiword_kernel());
+        path.multiword = multiword_modulus(p, multiword_kernel(NumBits(p)));
         return path;
     }
     case Residues::big_integers:

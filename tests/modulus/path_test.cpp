@@ -25,8 +25,8 @@ TEST(ModulusPath, NamesTheResiduesTheKernelAndTheLibrarysPolynomials) {
     const ModulusPath multiword = modulus_path(power2_ZZ(127) - 1);
     EXPECT_EQ(multiword.residues, Residues::multiword);
     EXPECT_EQ(multiword.multiword.p, power2_ZZ(127) - 1);
-    EXPECT_EQ(multiword.multiword.kernel, &multiword_kernel());
-    EXPECT_EQ(multiword.kernel_name(), multiword_kernel().name);
+    EXPECT_EQ(multiword.multiword.kernel, &multiword_kernel(127));
+    EXPECT_EQ(multiword.kernel_name(), multiword_kernel(127).name);
     EXPECT_FALSE(multiword.library_on_words());
     const ModulusPath big = modulus_path(power2_ZZ(127));
     EXPECT_EQ(big.residues, Residues::big_integers);

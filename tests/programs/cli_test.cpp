@@ -316,9 +316,9 @@ TEST(CliKernel, TheVersionNamesTheKernelsInUse) {
         run_process(POLYGCD_BIN, {"--version"}, "", {{"POLYGCD_KERNEL=scalar"}, ""});
     EXPECT_NE(r.out.find(", euklid kernel scalar, scalar (wider moduli)\n"), std::string::npos)
         << r.out;
-    // Unforced, the fastest multi-word kernel, the same at every width.
+    // Unforced, the fastest multi-word kernel at 127 bits.
     const std::string multiword =
-        std::string(multiword_kernel_for(nullptr).name) + " (wider moduli)\n";
+        std::string(multiword_kernel_for(nullptr, 127).name) + " (wider moduli)\n";
     const ProcessResult unforced =
         run_process(POLYGCD_BIN, {"--version"}, "", {{"POLYGCD_KERNEL"}, ""});
     EXPECT_NE(unforced.out.find(multiword), std::string::npos) << unforced.out;

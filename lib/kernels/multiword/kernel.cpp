@@ -1,4 +1,5 @@
 #include "kernels/multiword/kernel.h"
+#include "kernels/multiword/kernel_order.h"
 #include "kernels/processor.h"
 #include "kernels/word/kernel.h"
 
@@ -7,10 +8,10 @@
 namespace polygcd {
 
 const std::vector<MultiwordKernelLine> &multiword_kernel_table() {
-    // The same order at every width measured (bench/HISTORY.md, sections 11,
-    // 17 and 21): IFMA's 52-bit columns, AVX2's 46-bit doubles, then ADX's two
-    // carry chains, level with the portable one at two limbs and ahead at
-    // four (above four it runs the portable rows).
+    // After the measured order's kernels (kernel_order.h), those it does not
+    // name, from the top: IFMA's 52-bit columns, AVX2's 46-bit doubles, ADX's
+    // two carry chains (above four limbs the portable rows), the portable
+    // rows.
     static const std::vector<MultiwordKernelLine> table = {
 #if defined(POLYGCD_X86_KERNELS)
         {&ifma_multiword_kernel, runs_ifma},
@@ -42,25 +43,54 @@ std::vector<const MultiwordKernel *> runnable_multiword_kernels() {
     return kernels;
 }
 
+namespace {
+
+const MultiwordKernel *named(const std::vector<const MultiwordKernel *> &kernels,
+                             const char *name) {
+    for (const MultiwordKernel *k : kernels)
+        if (std::string(k->name) == name)
+            return k;
+    return nullptr;
+}
+
+// The line of the measured order for moduli of this many bits.
+const MultiwordKernelOrder &order_for(long bits) {
+    for (const MultiwordKernelOrder &line : multiword_kernel_order)
+        if (bits <= line.to_bits)
+            return line;
+    return multiword_kernel_order[std::size(multiword_kernel_order) - 1];
+}
+
+} // namespace
+
 const MultiwordKernel &multiword_kernel_among(const std::vector<const MultiwordKernel *> &kernels,
-                                              const char *forced) {
+                                              const char *forced, long bits) {
     if (forced != nullptr)
-        for (const MultiwordKernel *k : kernels)
-            if (std::string(k->name) == forced)
+        if (const MultiwordKernel *k = named(kernels, forced))
+            return *k;
+    for (const char *name : order_for(bits).kernels)
+        if (name != nullptr)
+            if (const MultiwordKernel *k = named(kernels, name))
                 return *k;
     return *kernels.back();
 }
 
-const MultiwordKernel &multiword_kernel_for(const char *forced) {
-    return multiword_kernel_among(runnable_multiword_kernels(), forced);
+const MultiwordKernel &multiword_kernel_for(const char *forced, long bits) {
+    return multiword_kernel_among(runnable_multiword_kernels(), forced, bits);
 }
 
-const MultiwordKernel &multiword_kernel() {
+const MultiwordKernel &multiword_kernel(long bits) {
     forced_kernel(); // raises the error of a name no kernel has
-    // Asked once: the processor does not change, and asking it (cpuid) at
-    // every euklid would cost a virtual machine an exit to its host.
-    static const MultiwordKernel &chosen = multiword_kernel_for(forced_kernel_name());
-    return chosen;
+    // Asked once for each line of the order: the processor does not change,
+    // and asking it (cpuid) at every euklid would cost a virtual machine an
+    // exit to its host.
+    static const std::vector<const MultiwordKernel *> chosen = [] {
+        std::vector<const MultiwordKernel *> c;
+        for (const MultiwordKernelOrder &line : multiword_kernel_order)
+            c.push_back(&multiword_kernel_for(forced_kernel_name(), line.to_bits));
+        return c;
+    }();
+    return *chosen[static_cast<std::size_t>(&order_for(bits) - multiword_kernel_order)];
 }
 
 } // namespace polygcd

@@ -8,9 +8,11 @@
 
 namespace polygcd {
 
-// One line of the table of multi-word kernels (kernel.cpp), which lists them
-// in the order they are preferred in: the kernel, and whether this processor
-// runs it. Adding a kernel is its file and a line.
+// One line of the table of multi-word kernels (kernel.cpp), which lists each
+// built kernel once, portable last: the kernel, and whether this processor
+// runs it. The order euklid prefers them in, by width, is measured
+// (kernel_order.h). Adding a kernel is its file, a line, and a run of the
+// tuning.
 struct MultiwordKernelLine {
     const MultiwordKernel *kernel;
     bool (*runs)();
@@ -25,17 +27,19 @@ const std::vector<const MultiwordKernel *> &built_multiword_kernels();
 std::vector<const MultiwordKernel *> runnable_multiword_kernels();
 
 // The kernel of the given name among kernels (in the order of
-// runnable_multiword_kernels, portable first), otherwise the fastest of them:
-// the last.
+// runnable_multiword_kernels, portable first), otherwise the fastest of them
+// for moduli of bits bits by the measured order (kernel_order.h), or, where
+// it names none of them, the last.
 const MultiwordKernel &multiword_kernel_among(const std::vector<const MultiwordKernel *> &kernels,
-                                              const char *forced);
+                                              const char *forced, long bits);
 
 // The kernel of the given name where this processor runs one, otherwise the
-// fastest it runs; forced is POLYGCD_KERNEL, or nullptr for none.
-const MultiwordKernel &multiword_kernel_for(const char *forced);
+// fastest it runs for moduli of bits bits; forced is POLYGCD_KERNEL, or
+// nullptr for none.
+const MultiwordKernel &multiword_kernel_for(const char *forced, long bits);
 
-// The kernel euklid uses for moduli wider than a word: multiword_kernel_for
-// the kernel POLYGCD_KERNEL forces.
-const MultiwordKernel &multiword_kernel();
+// The kernel euklid uses for moduli of bits bits, wider than a word:
+// multiword_kernel_for the kernel POLYGCD_KERNEL forces.
+const MultiwordKernel &multiword_kernel(long bits);
 
 } // namespace polygcd

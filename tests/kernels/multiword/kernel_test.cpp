@@ -1,6 +1,8 @@
-// The choice of a multi-word kernel: the table's order, and POLYGCD_KERNEL.
+// The choice of a multi-word kernel: the measured order, and POLYGCD_KERNEL.
 #include "kernels/multiword/kernel.h"
+#include "kernels/multiword/kernel_order.h"
 #include "kernels/word/kernel.h"
+#include "multiword/multiword.h"
 
 #include <gtest/gtest.h>
 
@@ -32,21 +34,42 @@ const MultiwordKernel *fastest_multiword() {
     return runnable_named("scalar");
 }
 
+// The measured order: widths rising to the widest multi-word residues, and
+// only kernels this build has.
+TEST(MultiwordKernel, TheMeasuredOrderCoversEveryWidth) {
+    long from_bits = 0;
+    for (const MultiwordKernelOrder &line : multiword_kernel_order) {
+        EXPECT_GT(line.to_bits, from_bits);
+        from_bits = line.to_bits;
+        for (const char *name : line.kernels) {
+            if (name != nullptr) {
+                bool built = false;
+                for (const MultiwordKernel *k : built_multiword_kernels())
+                    built = built || k->name == std::string(name);
+                EXPECT_TRUE(built) << name;
+            }
+        }
+    }
+    EXPECT_EQ(from_bits, max_multiword_bits);
+}
+
 // The choice from any list of kernels, whatever this processor runs:
-// choosing a kernel does not run it. The order is the same at every width.
+// choosing a kernel does not run it. The measured order (Zen 5's) is the
+// same at every width.
 TEST(MultiwordKernel, TheFastestAmongKernels) {
-    EXPECT_EQ(&multiword_kernel_among({&scalar_multiword_kernel}, nullptr),
+    EXPECT_EQ(&multiword_kernel_among({&scalar_multiword_kernel}, nullptr, 127),
               &scalar_multiword_kernel);
 #if defined(POLYGCD_X86_KERNELS)
     const MultiwordKernel *const scalar = &scalar_multiword_kernel,
                                  *const adx = &adx_multiword_kernel,
                                  *const avx2 = &avx2_multiword_kernel,
                                  *const ifma = &ifma_multiword_kernel;
-    EXPECT_EQ(&multiword_kernel_among({scalar, avx2}, nullptr), avx2);
-    EXPECT_EQ(&multiword_kernel_among({scalar, adx, avx2}, nullptr), avx2);
-    EXPECT_EQ(&multiword_kernel_among({scalar, adx, avx2}, "scalar"), scalar);
-    EXPECT_EQ(&multiword_kernel_among({scalar, adx}, nullptr), adx);
-    EXPECT_EQ(&multiword_kernel_among({scalar, adx, avx2, ifma}, nullptr), ifma);
+    EXPECT_EQ(&multiword_kernel_among({scalar, avx2}, nullptr, 127), avx2);
+    EXPECT_EQ(&multiword_kernel_among({scalar, adx, avx2}, nullptr, 127), avx2);
+    EXPECT_EQ(&multiword_kernel_among({scalar, adx, avx2}, "scalar", 1024), scalar);
+    EXPECT_EQ(&multiword_kernel_among({scalar, adx}, nullptr, 127), adx);
+    for (long bits : {64L, 127L, 1024L, max_multiword_bits})
+        EXPECT_EQ(&multiword_kernel_among({scalar, adx, avx2, ifma}, nullptr, bits), ifma);
     // The table's order, portable first.
     EXPECT_EQ(built_multiword_kernels(),
               (std::vector<const MultiwordKernel *>{scalar, adx, avx2, ifma}));
@@ -59,11 +82,11 @@ TEST(MultiwordKernel, TheForcedNameOrTheFastest) {
     const std::vector<const MultiwordKernel *> runnable = runnable_multiword_kernels();
     ASSERT_FALSE(runnable.empty());
     EXPECT_STREQ(runnable.front()->name, "scalar");
-    EXPECT_EQ(&multiword_kernel_for("scalar"), &scalar_multiword_kernel);
-    EXPECT_EQ(&multiword_kernel_for(nullptr), fastest_multiword());
-    EXPECT_EQ(&multiword_kernel_for("no such kernel"), fastest_multiword());
+    EXPECT_EQ(&multiword_kernel_for("scalar", 127), &scalar_multiword_kernel);
+    EXPECT_EQ(&multiword_kernel_for(nullptr, 127), fastest_multiword());
+    EXPECT_EQ(&multiword_kernel_for("no such kernel", 127), fastest_multiword());
     for (const Kernel *k : runnable_kernels()) {
-        const MultiwordKernel &w = multiword_kernel_for(k->name);
+        const MultiwordKernel &w = multiword_kernel_for(k->name, 127);
         if (runnable_named(k->name) != nullptr)
             EXPECT_STREQ(w.name, k->name);
         else
