@@ -11,6 +11,7 @@
 // lib/kernels/word/kernel_order.h take them.
 //
 // usage: bench_tune_kernels [ROUNDS]
+#include "compare.h"
 #include "euklid/euklid.h"
 #include "euklid/multiword_euklid.h"
 #include "kernels/multiword/kernel.h"
@@ -24,7 +25,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -42,12 +42,6 @@ const std::vector<std::size_t> word_lengths = {500,  1000, 2000,  3000, 4000,
 const std::vector<long> multiword_widths = {64, 127, 192, 255, 384, 521, 768, 1024, 1087};
 const std::vector<std::size_t> multiword_lengths = {100, 400, 1600};
 constexpr double least_gain = 0.01; // of a split by length, a length
-
-double thread_seconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 // The largest prime below 2^bits.
 NTL::ZZ prime_below(long bits) {

@@ -162,9 +162,11 @@ const Kernel &fastest_for(int bits, std::size_t length,
     };
     for (const KernelOrder *line : order_for(bits))
         if (length < line->below_length) {
-            for (const char *name : line->kernels)
-                if (name != nullptr && usable(built_kernel(name)))
-                    return *built_kernel(name);
+            for (const char *name : line->kernels) {
+                const Kernel *k = name != nullptr ? built_kernel(name) : nullptr;
+                if (usable(k))
+                    return *k;
+            }
             break;
         }
     for (const KernelLine &line : kernel_table())
