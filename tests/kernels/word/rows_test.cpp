@@ -32,6 +32,7 @@ TEST(Kernels, RowsTakingStepsOfAnInverseAreTheRowsWithout) {
     moduli.push_back(2147483647UL * 3);             // composite: some have no inverse
     moduli.push_back((std::uint64_t{1} << 62) + 3); // composite, above 2^32
     moduli.push_back((std::uint64_t{1} << 40) + 2); // even: no Montgomery form
+    moduli.push_back(std::uint64_t{1} << 31);       // the largest with an exact fused quotient
     for (const Kernel *k : testable_kernels())
         for (std::uint64_t p : moduli) {
             if (64 - __builtin_clzll(p) > k->max_modulus_bits)
@@ -89,8 +90,13 @@ TEST(Kernels, RowsTakingStepsOfAnInverseAreTheRowsWithout) {
 // where an intermediate sum is at its largest: a carry lost or a bound
 // misjudged at some width shows here first.
 TEST(Kernels, RowsAtTheExtremesOfTheirRange) {
+    std::vector<std::uint64_t> moduli = boundary_primes();
+    moduli.push_back(std::uint64_t{1} << 31); // the largest with an exact fused quotient
+    // A prime below 2^31.5 whose largest fused sum, 2p^2 - p - 1 from
+    // residues p - 1, a quotient by one high product and a shift gets wrong.
+    moduli.push_back(3037000427);
     for (const Kernel *k : testable_kernels())
-        for (std::uint64_t p : boundary_primes()) {
+        for (std::uint64_t p : moduli) {
             if (64 - __builtin_clzll(p) > k->max_modulus_bits)
                 continue;
             const std::uint64_t top = p - 1, half = p / 2;
