@@ -64,9 +64,11 @@ const Montgomery &montgomery(std::uint64_t p) {
 }
 
 // Residues a group: four where each sum is a word, two where it takes two
-// (four of those leave GCC short of registers, and it spills them).
-constexpr std::size_t word_sums_per_group = 4;
-constexpr std::size_t double_word_sums_per_group = 2;
+// (four of those leave GCC short of registers, and it spills them). And
+// residues a step of the inverse while steps remain: so many hide a step's
+// division (which waits on the one before) and measured fastest at n = 1000.
+constexpr std::size_t word_sums_per_group = 4, word_sums_per_step = 8;
+constexpr std::size_t double_word_sums_per_group = 2, double_word_sums_per_step = 4;
 
 // The residues i..i + Group - 1 of a row: the sums of all first, then their
 // reductions, so that one residue's products run beside another's
@@ -96,23 +98,27 @@ __attribute__((noinline)) void rows_from(std::uint64_t *r, std::size_t from, std
         r[i] = reduce(sum(i), r[i]);
 }
 
-// A row, with a step of the inverse before each group of its first
-// residues while steps remain: a group's work hides the step's division.
-template <std::size_t Group, class Sum, class Reduce>
+// A row, with a step of the inverse before every Spacing of its first
+// residues while steps remain: their work hides the step's division.
+template <std::size_t Group, std::size_t Spacing, class Sum, class Reduce>
 void fused_rows(std::uint64_t *r, std::size_t n, InverseSteps *inverse, const Sum &sum,
                 const Reduce &reduce) {
+    static_assert(Spacing % Group == 0, "a step's residues are whole groups");
     std::size_t i = 0;
     if (inverse != nullptr)
-        for (; i + Group <= n && !inverse_steps_done(*inverse); i += Group) {
+        for (; i + Spacing <= n && !inverse_steps_done(*inverse); i += Spacing) {
             take_inverse_step(*inverse);
-            group_of_rows<Group>(r, i, sum, reduce);
+            for (std::size_t j = 0; j < Spacing; j += Group)
+                group_of_rows<Group>(r, i + j, sum, reduce);
         }
     rows_from<Group>(r, i, n, sum, reduce);
 }
 
 // reduce_once and sub_mod (word/wordmod.h) in forms that GCC compiles to a
-// subtraction and a conditional move on its flags; their own cost up to
-// three more instructions here.
+// subtraction and a conditional move on its flags, where theirs cost up to
+// three more instructions: the Montgomery rows 20% faster with these. Other
+// forms of the same (the carry of an addition, a mask of the borrow) came
+// out as branches, mispredicted half the time, or slower.
 inline std::uint64_t reduce_once_by_borrow(std::uint64_t t, std::uint64_t p) {
     std::uint64_t u = 0;
     return __builtin_sub_overflow(t, p, &u) ? t : u;
@@ -130,7 +136,7 @@ void submul2(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0,
         const std::uint64_t n1 = p - q1, n0 = p - q0;
         const auto sum = [=](std::size_t i) { return r[i] + n1 * b1[i] + n0 * b0[i]; };
         if (p <= max_exact_quotient_modulus) {
-            fused_rows<word_sums_per_group>(
+            fused_rows<word_sums_per_group, word_sums_per_step>(
                 r, n, inverse, sum, [=](std::uint64_t s, std::uint64_t) {
                     const auto high =
                         static_cast<std::uint64_t>((static_cast<uint128>(s) * f.multiplier) >> 64);
@@ -140,11 +146,12 @@ void submul2(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0,
         }
         // Barrett's estimate floor(s m / 2^64) is at most one short, so
         // s - estimate p lies in [0, 2p).
-        fused_rows<word_sums_per_group>(r, n, inverse, sum, [=](std::uint64_t s, std::uint64_t) {
-            const auto estimate =
-                static_cast<std::uint64_t>((static_cast<uint128>(s) * f.multiplier) >> 64);
-            return reduce_once(s - estimate * p, p);
-        });
+        fused_rows<word_sums_per_group, word_sums_per_step>(
+            r, n, inverse, sum, [=](std::uint64_t s, std::uint64_t) {
+                const auto estimate =
+                    static_cast<std::uint64_t>((static_cast<uint128>(s) * f.multiplier) >> 64);
+                return reduce_once(s - estimate * p, p);
+            });
         return;
     }
     if (p % 2 == 1) {
@@ -158,7 +165,7 @@ void submul2(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0,
         const Montgomery m = montgomery(p);
         const std::uint64_t n1 = mul_shoup(m.r_mod_p, q1, q1s, p),
                             n0 = mul_shoup(m.r_mod_p, q0, q0s, p);
-        fused_rows<double_word_sums_per_group>(
+        fused_rows<double_word_sums_per_group, double_word_sums_per_step>(
             r, n, inverse,
             [=](std::size_t i) {
                 return static_cast<uint128>(n1) * b1[i] + static_cast<uint128>(n0) * b0[i];
@@ -172,7 +179,7 @@ void submul2(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0,
             });
         return;
     }
-    fused_rows<double_word_sums_per_group>(
+    fused_rows<double_word_sums_per_group, double_word_sums_per_step>(
         r, n, inverse,
         [=](std::size_t i) { return mul_shoup(b1[i], q1, q1s, p) + mul_shoup(b0[i], q0, q0s, p); },
         [=](std::uint64_t t, std::uint64_t ri) { return sub_mod(ri, reduce_once(t, p), p); });
