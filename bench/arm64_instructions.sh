@@ -38,8 +38,12 @@ reps=8
     # 2^31 - 1; the largest prime below 2^31.5, up to which the portable
     # kernel reduces its whole fused sum once; the largest below 2^32; the
     # smallest above it, where the NEON kernel's doubles begin; 2^50 - 27.
-    for p in 2147483647 3037000493 4294967291 4294967311 1125899906842597; do
+    # Above 2^50, where NEON has no exact product, the portable kernel alone:
+    # 2^60 - 93 and 2^63 - 25.
+    for p in 2147483647 3037000493 4294967291 4294967311 1125899906842597 \
+        1152921504606846883 9223372036854775783; do
         for kernel in neon scalar; do
+            [[ $kernel == neon && $p -ge 1125899906842624 ]] && continue
             base=$(executed "$kernel" "$p" "$n" 0)
             total=$(executed "$kernel" "$p" "$n" "$reps")
             echo "p = $p, $kernel: $(awk -v t="$total" -v b="$base" -v r="$((reps * n))" 'BEGIN { printf "%.2f", (t - b) / r }')"
