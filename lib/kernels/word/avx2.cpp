@@ -18,6 +18,7 @@
 
 #include "kernels/model.h"
 #include "kernels/word/kernel.h"
+#include "kernels/word/pipelined_pass.h"
 #include "word/inverse_steps.h"
 
 #include <cstddef>
@@ -173,12 +174,7 @@ inline __m256d product_near_zero(__m256d q, __m256d b, __m256d p, __m256d q_over
 }
 
 // Each kind of rows below updates a vector in two halves, first_half and
-// second_half, so that a pass can run them apart (pipelined_pass); a whole
-// update is the one after the other.
-template <class Rows>
-void update(const Rows &rows, std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0) {
-    rows.second_half(r, rows.first_half(r, b1, b0));
-}
+// second_half, so that a pass can run them apart (kernels/word/pipelined_pass.h).
 
 // r - q1 b1 - q0 b0 mod p in [0, p) (Terms = 2), or r - q1 b1 (Terms = 1).
 template <int Terms> struct DoubleRows {
@@ -246,7 +242,7 @@ template <int Terms> struct BalancedRows {
     __m256d second_half(__m256d v) const {
         return _mm256_fnmadd_pd(round_product(v, p_inverse), p, v);
     }
-    // On vectors in memory, for pipelined_pass.
+    // On vectors in memory, for the pass.
     __m256d first_half(const std::uint64_t *r, const std::uint64_t *b1,
                        const std::uint64_t *b0) const {
         return first_half(load_doubles(r), load_doubles(b1),
@@ -263,44 +259,6 @@ template <int Terms> struct BalancedRows {
         _mm_store_sd(reinterpret_cast<double *>(r), _mm256_castpd256_pd128(v));
     }
 };
-
-// A pass of rows' updates over the whole vectors of a row of n, with steps
-// of inverse as groups_with_steps takes them; returns where they end. Each
-// vector's first half goes before the second half of the vector two back:
-// one update after another, each a long chain of dependent instructions,
-// left too few independent ones in the processor's window. This order
-// measured faster than that, than the vector one back, and than two vectors
-// a stage at a time, which spilled registers (bench/HISTORY.md, section 22).
-// The first half of a vector reads nothing the second halves before it
-// write.
-template <class Rows>
-std::size_t pipelined_pass(const Rows &rows, std::uint64_t *r, const std::uint64_t *b1,
-                           const std::uint64_t *b0, std::size_t n, InverseSteps *inverse) {
-    if (n < 8) {
-        std::size_t i = 0;
-        for (; i + 4 <= n; i += 4)
-            update(rows, r + i, b1 + i, b0 + i);
-        return i;
-    }
-    auto older = rows.first_half(r, b1, b0), newer = rows.first_half(r + 4, b1 + 4, b0 + 4);
-    // The vectors at i + 8 and i + 12 begin, those at i and i + 4 end.
-    const auto eight = [&](std::size_t i) {
-        const auto next = rows.first_half(r + i + 8, b1 + i + 8, b0 + i + 8);
-        rows.second_half(r + i, older);
-        const auto after = rows.first_half(r + i + 12, b1 + i + 12, b0 + i + 12);
-        rows.second_half(r + i + 4, newer);
-        older = next;
-        newer = after;
-    };
-    std::size_t end = 8 + groups_with_steps<8, residues_per_step>(n - 8, inverse, eight);
-    rows.second_half(r + end - 8, older);
-    rows.second_half(r + end - 4, newer);
-    if (end + 4 <= n) {
-        update(rows, r + end, b1 + end, b0 + end);
-        end += 4;
-    }
-    return end;
-}
 
 template <class Mul>
 void submul_rows(std::uint64_t *r, const std::uint64_t *b, std::size_t n, std::uint64_t q,
@@ -395,7 +353,7 @@ template <class Rows>
 void submul2_by(const Rows &rows, std::uint64_t *r, const std::uint64_t *b1,
                 const std::uint64_t *b0, std::size_t n, std::uint64_t q1, std::uint64_t q1s,
                 std::uint64_t q0, std::uint64_t q0s, std::uint64_t p, InverseSteps *inverse) {
-    const std::size_t i = pipelined_pass(rows, r, b1, b0, n, inverse);
+    const std::size_t i = pipelined_pass<residues_per_step>(rows, r, b1, b0, n, inverse);
     scalar_kernel.submul2(r + i, b1 + i, b0 + i, n - i, q1, q1s, q0, q0s, p, inverse);
 }
 
@@ -409,29 +367,15 @@ void submul_doubles(std::uint64_t *r, const std::uint64_t *b, std::size_t n, std
     scalar_kernel.submul(r + i, b + i, n - i, q, qs, p);
 }
 
-// The same on rows of balanced doubles. The first residues of a row, fewer
-// than a vector, go one at a time, and whole vectors from there to the
-// row's end, where the next quotient reads its coefficients as soon as they
-// are stored; the last residues copied into a vector of their own and back
-// made it wait longer.
-template <class Rows>
-void balanced_pass(const Rows &rows, std::uint64_t *r, const std::uint64_t *b1,
-                   const std::uint64_t *b0, std::size_t n, InverseSteps *inverse) {
-    const std::size_t k = n % 4;
-    for (std::size_t i = 0; i < k; ++i)
-        rows.update_one(r + i, b1 + i, b0 + i);
-    pipelined_pass(rows, r + k, b1 + k, b0 + k, n - k, inverse);
-}
-
 void submul_balanced(std::uint64_t *r, const std::uint64_t *b, std::size_t n, std::uint64_t q,
                      std::uint64_t, std::uint64_t p) {
-    balanced_pass(BalancedRows<1>(q, 0, p), r, b, b, n, nullptr);
+    pass_in_form<residues_per_step>(BalancedRows<1>(q, 0, p), r, b, b, n, nullptr);
 }
 
 void submul2_balanced(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0,
                       std::size_t n, std::uint64_t q1, std::uint64_t, std::uint64_t q0,
                       std::uint64_t, std::uint64_t p, InverseSteps *inverse) {
-    balanced_pass(BalancedRows<2>(q1, q0, p), r, b1, b0, n, inverse);
+    pass_in_form<residues_per_step>(BalancedRows<2>(q1, q0, p), r, b1, b0, n, inverse);
 }
 
 constexpr std::uint64_t doubles_from = std::uint64_t{1} << 32;

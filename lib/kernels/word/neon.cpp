@@ -17,6 +17,7 @@
 
 #include "kernels/model.h"
 #include "kernels/word/kernel.h"
+#include "kernels/word/pipelined_pass.h"
 #include "word/inverse_steps.h"
 
 #include <cstddef>
@@ -76,10 +77,14 @@ struct Lanes32 {
     void submul(std::uint64_t *r, const std::uint64_t *b) const {
         store4(r, sub_mod32(load4(r), mul32(load4(b), q1, q1s, p), p));
     }
-    void submul2(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0) const {
-        const uint32x4_t t = vaddq_u32(mul32(load4(b1), q1, q1s, p), mul32(load4(b0), q0, q0s, p));
-        store4(r, sub_mod32(load4(r), reduce_once32(t, p), p));
+    // The two halves of submul2's update (kernels/word/pipelined_pass.h):
+    // q1 b1 + q0 b0 mod p, and r less it.
+    uint32x4_t first_half(const std::uint64_t *, const std::uint64_t *b1,
+                          const std::uint64_t *b0) const {
+        return reduce_once32(vaddq_u32(mul32(load4(b1), q1, q1s, p), mul32(load4(b0), q0, q0s, p)),
+                             p);
     }
+    void second_half(std::uint64_t *r, uint32x4_t t) const { store4(r, sub_mod32(load4(r), t, p)); }
 };
 
 // --- From 2^31 to 2^32: 64-bit lanes, where 2p fits ---
@@ -119,12 +124,20 @@ struct Lanes64 {
             vst1q_u64(r + half, minus_if_at_least(minus_if_at_least(s, p2), p1));
         }
     }
-    void submul2(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0) const {
-        for (int half = 0; half < 4; half += 2) {
-            const uint64x2_t t = vaddq_u64(mul64(vld1q_u64(b1 + half), q1, q1s, p),
-                                           mul64(vld1q_u64(b0 + half), q0, q0s, p));
-            const uint64x2_t s = vsubq_u64(vaddq_u64(vld1q_u64(r + half), p4), t);
-            vst1q_u64(r + half,
+    // The two halves of submul2's update: t1 + t0 for both pairs, then r
+    // less that, reduced.
+    uint64x2x2_t first_half(const std::uint64_t *, const std::uint64_t *b1,
+                            const std::uint64_t *b0) const {
+        uint64x2x2_t t;
+        for (int half = 0; half < 2; ++half)
+            t.val[half] = vaddq_u64(mul64(vld1q_u64(b1 + 2 * half), q1, q1s, p),
+                                    mul64(vld1q_u64(b0 + 2 * half), q0, q0s, p));
+        return t;
+    }
+    void second_half(std::uint64_t *r, uint64x2x2_t t) const {
+        for (int half = 0; half < 2; ++half) {
+            const uint64x2_t s = vsubq_u64(vaddq_u64(vld1q_u64(r + 2 * half), p4), t.val[half]);
+            vst1q_u64(r + 2 * half,
                       minus_if_at_least(minus_if_at_least(minus_if_at_least(s, p4), p2), p1));
         }
     }
@@ -188,12 +201,33 @@ template <bool Balanced> struct Doubles {
             store(r + half,
                   vsubq_f64(load(r + half), product_near_zero(q1, load(b + half), p, p_inverse)));
     }
-    void submul2(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0) const {
-        for (int half = 0; half < 4; half += 2)
-            store(r + half,
-                  vsubq_f64(vsubq_f64(load(r + half),
-                                      product_near_zero(q1, load(b1 + half), p, p_inverse)),
-                            product_near_zero(q0, load(b0 + half), p, p_inverse)));
+    // The two halves of submul2's update: r less both products' terms, for
+    // both pairs; then that less its nearest multiple of p, stored.
+    static float64x2_t less_terms(float64x2_t r, float64x2_t x1, float64x2_t x0, const Doubles &d) {
+        return vsubq_f64(vsubq_f64(r, product_near_zero(d.q1, x1, d.p, d.p_inverse)),
+                         product_near_zero(d.q0, x0, d.p, d.p_inverse));
+    }
+    float64x2x2_t first_half(const std::uint64_t *r, const std::uint64_t *b1,
+                             const std::uint64_t *b0) const {
+        float64x2x2_t v;
+        for (int half = 0; half < 2; ++half)
+            v.val[half] =
+                less_terms(load(r + 2 * half), load(b1 + 2 * half), load(b0 + 2 * half), *this);
+        return v;
+    }
+    void second_half(std::uint64_t *r, float64x2x2_t v) const {
+        for (int half = 0; half < 2; ++half)
+            store(r + 2 * half, v.val[half]);
+    }
+    // One residue, in both lanes, for the first residues of a row in the
+    // balanced form (pass_in_form).
+    void update_one(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0) const {
+        const auto one = [](const std::uint64_t *x) {
+            return vreinterpretq_f64_u64(vld1q_dup_u64(x));
+        };
+        const float64x2_t v = less_terms(one(r), one(b1), one(b0), *this);
+        const float64x2_t w = vfmsq_f64(v, vrndnq_f64(vmulq_f64(v, p_inverse)), p);
+        vst1q_lane_u64(r, vreinterpretq_u64_f64(w), 0);
     }
 };
 
@@ -209,16 +243,13 @@ void submul_balanced(std::uint64_t *r, const std::uint64_t *b, std::size_t n, st
                      });
 }
 
+// A step of the inverse every 16 residues.
+constexpr std::size_t residues_per_step = 16;
+
 void submul2_balanced(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0,
                       std::size_t n, std::uint64_t q1, std::uint64_t q1s, std::uint64_t q0,
                       std::uint64_t q0s, std::uint64_t p, InverseSteps *inverse) {
-    const Doubles<true> lanes(q1, q1s, q0, q0s, p);
-    const std::size_t i = groups_with_steps<4, 16>(
-        n, inverse, [&](std::size_t j) { lanes.submul2(r + j, b1 + j, b0 + j); });
-    tail_as_group<4>(r + i, b1 + i, b0 + i, n - i,
-                     [&](std::uint64_t *rt, const std::uint64_t *b1t, const std::uint64_t *b0t) {
-                         lanes.submul2(rt, b1t, b0t);
-                     });
+    pass_in_form<residues_per_step>(Doubles<true>(q1, q1s, q0, q0s, p), r, b1, b0, n, inverse);
 }
 
 // Through euklid the rows of moduli from 2^32 to the kernel's 2^50 stay
@@ -240,9 +271,8 @@ template <class Lanes>
 void submul2_rows(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0, std::size_t n,
                   std::uint64_t q1, std::uint64_t q1s, std::uint64_t q0, std::uint64_t q0s,
                   std::uint64_t p, InverseSteps *inverse) {
-    const Lanes lanes(q1, q1s, q0, q0s, p);
-    const std::size_t i = groups_with_steps<4, 16>(
-        n, inverse, [&](std::size_t j) { lanes.submul2(r + j, b1 + j, b0 + j); });
+    const std::size_t i =
+        pipelined_pass<residues_per_step>(Lanes(q1, q1s, q0, q0s, p), r, b1, b0, n, inverse);
     scalar_kernel.submul2(r + i, b1 + i, b0 + i, n - i, q1, q1s, q0, q0s, p, inverse);
 }
 
