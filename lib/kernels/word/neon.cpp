@@ -129,13 +129,13 @@ struct Lanes64 {
     uint64x2x2_t first_half(const std::uint64_t *, const std::uint64_t *b1,
                             const std::uint64_t *b0) const {
         uint64x2x2_t t;
-        for (int half = 0; half < 2; ++half)
+        for (std::size_t half = 0; half < 2; ++half)
             t.val[half] = vaddq_u64(mul64(vld1q_u64(b1 + 2 * half), q1, q1s, p),
                                     mul64(vld1q_u64(b0 + 2 * half), q0, q0s, p));
         return t;
     }
     void second_half(std::uint64_t *r, uint64x2x2_t t) const {
-        for (int half = 0; half < 2; ++half) {
+        for (std::size_t half = 0; half < 2; ++half) {
             const uint64x2_t s = vsubq_u64(vaddq_u64(vld1q_u64(r + 2 * half), p4), t.val[half]);
             vst1q_u64(r + 2 * half,
                       minus_if_at_least(minus_if_at_least(minus_if_at_least(s, p4), p2), p1));
@@ -210,13 +210,13 @@ template <bool Balanced> struct Doubles {
     float64x2x2_t first_half(const std::uint64_t *r, const std::uint64_t *b1,
                              const std::uint64_t *b0) const {
         float64x2x2_t v;
-        for (int half = 0; half < 2; ++half)
+        for (std::size_t half = 0; half < 2; ++half)
             v.val[half] =
                 less_terms(load(r + 2 * half), load(b1 + 2 * half), load(b0 + 2 * half), *this);
         return v;
     }
     void second_half(std::uint64_t *r, float64x2x2_t v) const {
-        for (int half = 0; half < 2; ++half)
+        for (std::size_t half = 0; half < 2; ++half)
             store(r + 2 * half, v.val[half]);
     }
     // One residue, in both lanes, for the first residues of a row in the
