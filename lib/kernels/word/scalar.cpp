@@ -69,6 +69,10 @@ const Montgomery &montgomery(std::uint64_t p) {
 // division (which waits on the one before) and measured fastest at n = 1000.
 constexpr std::size_t word_sums_per_group = 4, word_sums_per_step = 8;
 constexpr std::size_t double_word_sums_per_group = 2, double_word_sums_per_step = 4;
+// Groups a turn of the loop once the steps are done, for the Montgomery
+// rows: six measured about 5 % faster than one, four a little behind six,
+// and eight slower than one. The word sums gained nothing from more than one.
+constexpr std::size_t double_word_groups_per_turn = 6;
 
 // The residues i..i + Group - 1 of a row: the sums of all first, then their
 // reductions, so that one residue's products run beside another's
@@ -83,15 +87,19 @@ __attribute__((always_inline)) inline void group_of_rows(std::uint64_t *r, std::
         r[i + j] = reduce(s[j], r[i + j]);
 }
 
-// The residues from..n - 1 of a row, Group at a time and the last singly,
-// in a function of its own for each kind of row: with the inverse's steps
-// beside it GCC spills its addresses and counter for want of registers.
-// The sum and reduction come by value, so that no store to the row can be
-// taken to change what they hold.
-template <std::size_t Group, class Sum, class Reduce>
+// The residues from..n - 1 of a row, Turn groups of Group a turn of the
+// loop, then a group at a time and the last singly, in a function of its
+// own for each kind of row: with the inverse's steps beside it GCC spills
+// its addresses and counter for want of registers. The sum and reduction
+// come by value, so that no store to the row can be taken to change what
+// they hold.
+template <std::size_t Group, std::size_t Turn, class Sum, class Reduce>
 __attribute__((noinline)) void rows_from(std::uint64_t *r, std::size_t from, std::size_t n,
                                          const Sum sum, const Reduce reduce) {
     std::size_t i = from;
+    for (; i + Group * Turn <= n; i += Group * Turn)
+        for (std::size_t j = 0; j < Turn; ++j)
+            group_of_rows<Group>(r, i + j * Group, sum, reduce);
     for (; i + Group <= n; i += Group)
         group_of_rows<Group>(r, i, sum, reduce);
     for (; i < n; ++i)
@@ -100,7 +108,7 @@ __attribute__((noinline)) void rows_from(std::uint64_t *r, std::size_t from, std
 
 // A row, with a step of the inverse before every Spacing of its first
 // residues while steps remain: their work hides the step's division.
-template <std::size_t Group, std::size_t Spacing, class Sum, class Reduce>
+template <std::size_t Group, std::size_t Spacing, std::size_t Turn = 1, class Sum, class Reduce>
 void fused_rows(std::uint64_t *r, std::size_t n, InverseSteps *inverse, const Sum &sum,
                 const Reduce &reduce) {
     static_assert(Spacing % Group == 0, "a step's residues are whole groups");
@@ -111,7 +119,7 @@ void fused_rows(std::uint64_t *r, std::size_t n, InverseSteps *inverse, const Su
             for (std::size_t j = 0; j < Spacing; j += Group)
                 group_of_rows<Group>(r, i + j, sum, reduce);
         }
-    rows_from<Group>(r, i, n, sum, reduce);
+    rows_from<Group, Turn>(r, i, n, sum, reduce);
 }
 
 // reduce_once and sub_mod (word/wordmod.h) in forms that GCC compiles to a
@@ -165,7 +173,8 @@ void submul2(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0,
         const Montgomery m = montgomery(p);
         const std::uint64_t n1 = mul_shoup(m.r_mod_p, q1, q1s, p),
                             n0 = mul_shoup(m.r_mod_p, q0, q0s, p);
-        fused_rows<double_word_sums_per_group, double_word_sums_per_step>(
+        fused_rows<double_word_sums_per_group, double_word_sums_per_step,
+                   double_word_groups_per_turn>(
             r, n, inverse,
             [=](std::size_t i) {
                 return static_cast<uint128>(n1) * b1[i] + static_cast<uint128>(n0) * b0[i];
