@@ -9,6 +9,7 @@
 //   to_words, from_words  a residue to and from 64-bit words, low first
 #pragma once
 
+#include "kernels/unroll.h"
 #include "multiword/layout.h"
 #include "multiword/multiword.h"
 
@@ -22,16 +23,6 @@ namespace polygcd::limbs {
 
 __extension__ typedef unsigned __int128 u128;
 using u64 = std::uint64_t;
-
-// The loops over limbs run a fixed number of times: unrolled whole, their
-// limbs stay in registers.
-#if defined(__clang__)
-#define POLYGCD_UNROLL _Pragma("unroll")
-#elif defined(__GNUC__)
-#define POLYGCD_UNROLL _Pragma("GCC unroll 32")
-#else
-#define POLYGCD_UNROLL
-#endif
 
 // A modulus of L limbs, copied into fixed arrays for the loop's registers.
 template <int L> struct Modulus {

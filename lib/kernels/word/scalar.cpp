@@ -1,4 +1,5 @@
 // The portable kernel: any 64-bit compiler with unsigned __int128.
+#include "kernels/unroll.h"
 #include "kernels/word/kernel.h"
 #include "word/inverse_steps.h"
 #include "word/wordmod.h"
@@ -81,8 +82,10 @@ template <std::size_t Group, class Sum, class Reduce>
 __attribute__((always_inline)) inline void group_of_rows(std::uint64_t *r, std::size_t i,
                                                          const Sum &sum, const Reduce &reduce) {
     decltype(sum(i)) s[Group];
+    POLYGCD_UNROLL
     for (std::size_t j = 0; j < Group; ++j)
         s[j] = sum(i + j);
+    POLYGCD_UNROLL
     for (std::size_t j = 0; j < Group; ++j)
         r[i + j] = reduce(s[j], r[i + j]);
 }
@@ -98,8 +101,9 @@ __attribute__((noinline)) void rows_from(std::uint64_t *r, std::size_t from, std
                                          const Sum sum, const Reduce reduce) {
     std::size_t i = from;
     for (; i + Group * Turn <= n; i += Group * Turn)
-        for (std::size_t j = 0; j < Turn; ++j)
-            group_of_rows<Group>(r, i + j * Group, sum, reduce);
+        POLYGCD_UNROLL
+    for (std::size_t j = 0; j < Turn; ++j)
+        group_of_rows<Group>(r, i + j * Group, sum, reduce);
     for (; i + Group <= n; i += Group)
         group_of_rows<Group>(r, i, sum, reduce);
     for (; i < n; ++i)
@@ -116,6 +120,7 @@ void fused_rows(std::uint64_t *r, std::size_t n, InverseSteps *inverse, const Su
     if (inverse != nullptr)
         for (; i + Spacing <= n && !inverse_steps_done(*inverse); i += Spacing) {
             take_inverse_step(*inverse);
+            POLYGCD_UNROLL
             for (std::size_t j = 0; j < Spacing; j += Group)
                 group_of_rows<Group>(r, i + j, sum, reduce);
         }
