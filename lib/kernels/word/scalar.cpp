@@ -25,7 +25,7 @@ constexpr std::uint64_t max_exact_quotient_modulus = std::uint64_t{1} << 31;
 // What each fused reduction needs, kept from the last row: computing it
 // (a division instruction) for every row would cost more than the short
 // rows at the end of a sequence.
-//   multiplier: below max_exact_quotient_modulus, ceil(2^(63 + l) / p) for
+//   multiplier: up to max_exact_quotient_modulus, ceil(2^(63 + l) / p) for
 //     l = ceil(log2 p), which fits a word, and shift = l - 1; above,
 //     floor(2^64 / p) for Barrett's estimate, at most one short.
 struct FusedReduction {
