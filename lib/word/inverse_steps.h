@@ -63,9 +63,11 @@ __attribute__((always_inline)) inline void groups_of_one_step(std::size_t i, con
                                                               std::index_sequence<J...>) {
     (group(i + J * Group), ...);
 }
-template <std::size_t Group, std::size_t Spacing, std::size_t Unroll = 1, class Groups>
+// The first part of groups_with_steps, below: the groups with a step before
+// every Spacing residues while steps remain; returns where they end.
+template <std::size_t Group, std::size_t Spacing, class Groups>
 __attribute__((always_inline)) inline std::size_t
-groups_with_steps(std::size_t n, InverseSteps *inverse, const Groups &group) {
+groups_while_steps(std::size_t n, InverseSteps *inverse, const Groups &group) {
     static_assert(Spacing % Group == 0, "a step's residues are whole groups");
     std::size_t i = 0;
     if (inverse != nullptr)
@@ -73,6 +75,12 @@ groups_with_steps(std::size_t n, InverseSteps *inverse, const Groups &group) {
             take_inverse_step(*inverse);
             groups_of_one_step<Group>(i, group, std::make_index_sequence<Spacing / Group>{});
         }
+    return i;
+}
+template <std::size_t Group, std::size_t Spacing, std::size_t Unroll = 1, class Groups>
+__attribute__((always_inline)) inline std::size_t
+groups_with_steps(std::size_t n, InverseSteps *inverse, const Groups &group) {
+    std::size_t i = groups_while_steps<Group, Spacing>(n, inverse, group);
     if (Unroll > 1)
         for (; i + Unroll * Group <= n; i += Unroll * Group)
             groups_of_one_step<Group>(i, group, std::make_index_sequence<Unroll>{});

@@ -115,15 +115,8 @@ __attribute__((noinline)) void rows_from(std::uint64_t *r, std::size_t from, std
 template <std::size_t Group, std::size_t Spacing, std::size_t Turn = 1, class Sum, class Reduce>
 void fused_rows(std::uint64_t *r, std::size_t n, InverseSteps *inverse, const Sum &sum,
                 const Reduce &reduce) {
-    static_assert(Spacing % Group == 0, "a step's residues are whole groups");
-    std::size_t i = 0;
-    if (inverse != nullptr)
-        for (; i + Spacing <= n && !inverse_steps_done(*inverse); i += Spacing) {
-            take_inverse_step(*inverse);
-            POLYGCD_UNROLL
-            for (std::size_t j = 0; j < Spacing; j += Group)
-                group_of_rows<Group>(r, i + j, sum, reduce);
-        }
+    const std::size_t i = groups_while_steps<Group, Spacing>(
+        n, inverse, [&](std::size_t j) { group_of_rows<Group>(r, j, sum, reduce); });
     rows_from<Group, Turn>(r, i, n, sum, reduce);
 }
 
