@@ -300,7 +300,8 @@ BENCHMARK(DivisionFixedCost)
     ->ArgNames({"p", "n"})
     ->Args({0, 1000})
     ->Args({1, 1000})
-    ->Args({2, 1000});
+    ->Args({2, 1000})
+    ->Args({3, 1000});
 BENCHMARK(ShoupMultiplier)->ArgName("p")->DenseRange(0, 2)->UseManualTime();
 BENCHMARK(HiddenInverse)->Apply(small_sizes_moduli_kernels);
 BENCHMARK(WordEuklidVsPlainGCD)->Apply(sizes_moduli_kernels);

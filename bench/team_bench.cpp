@@ -76,7 +76,9 @@ double processor_seconds() {
 // seeded pair of n and n - 1 coefficients, alternating: the medians of the
 // iterations' speed-ups of the wall and of their processor time against one
 // thread's. On the machine's real clock, as polygcd runs it; nothing pinned.
-void EuklidThreads(benchmark::State &state) {
+// split_from is the team's shortest row worth sharing, and so twice the
+// wavefront's shortest block.
+void euklid_threads(benchmark::State &state, std::size_t split_from) {
     const long n = state.range(0), bits = state.range(1);
     const auto threads = static_cast<unsigned>(state.range(2));
     const char *p = bits == 31   ? "2147483647"
@@ -85,7 +87,7 @@ void EuklidThreads(benchmark::State &state) {
     NTL::ZZ_p::init(NTL::conv<NTL::ZZ>(p));
     NTL::SetSeed(NTL::conv<NTL::ZZ>(n));
     const NTL::ZZ_pX a = NTL::random_ZZ_pX(n), b = NTL::random_ZZ_pX(n - 1);
-    Team team(threads - 1);
+    Team team(threads - 1, split_from);
     // Each iteration's own ratios, whose medians a slow moment of a shared
     // machine moves least.
     std::vector<double> alone, speed_up, processor;
@@ -108,12 +110,27 @@ void EuklidThreads(benchmark::State &state) {
     state.counters["processor/alone"] = median(processor);
 }
 
+void EuklidThreads(benchmark::State &state) { euklid_threads(state, Team::default_split_from); }
+
+// The same with the wavefront's shortest block as the fourth argument: what
+// longer blocks give and take at 2^31 - 1.
+void EuklidThreadsByBlock(benchmark::State &state) {
+    euklid_threads(state, 2 * static_cast<std::size_t>(state.range(3)));
+}
+
 } // namespace
 
 BENCHMARK(EuklidThreads)
     ->ArgNames({"n", "bits", "threads"})
     ->ArgsProduct({{20000, 100000}, {31, 63, 127}, {2, 4, 8}})
     ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(EuklidThreadsByBlock)
+    ->ArgNames({"n", "bits", "threads", "block"})
+    ->ArgsProduct({{20000}, {31}, {4, 8}, {2048, 4096, 6144, 8192}})
+    ->Iterations(7)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
