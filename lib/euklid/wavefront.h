@@ -121,14 +121,17 @@ inline unsigned blocks_for(std::size_t first, std::size_t end, std::size_t block
     return static_cast<unsigned>(std::min<std::size_t>({fit, threads, most_blocks}));
 }
 
-// Judged every window steps after the first warm_up: late where the owner
-// waited for the block below longer than the steps would have taken it
-// alone (blocks times its own parts), as where a worker has lost its core;
-// then the team's own_backoff() keeps the owner alone for a while. The
-// owner first waits at the second period's start, for workers that have
-// woken and taken their columns meanwhile: the warm-up ends after it. A
-// wait spins for spin_ns, then yields its core between looks.
-constexpr int window = 8, warm_up = period + 1;
+// Judged at each period's start from the third on: late where the owner
+// waited there for the block below longer than window of its steps would
+// have taken it alone (blocks times its own part of as many steps, from the
+// period before), as where a worker has lost its core; then the team's
+// own_backoff() keeps the owner alone for a while. The owner waits nowhere
+// else, so it reads the clock only there: a read costs about 20 ns, a good
+// part of a step of short rows. Its first wait, at the second period's
+// start, is for workers that have woken and taken their columns meanwhile,
+// and is not judged. A wait spins for spin_ns, then yields its core between
+// looks.
+constexpr std::int64_t window = 8;
 constexpr std::int64_t spin_ns = 20000;
 
 // Waits until done() or stop(); returns whether done(). Spins, then yields
@@ -307,7 +310,7 @@ template <class Wave> struct Run {
     void top() {
         const unsigned size = team.size();
         Backoff &backoff = team.own_backoff();
-        std::int64_t waited = 0, own = 0, before = 0;
+        std::int64_t ready = 0; // when the owner's part of this period began
         bool late = false;
         Columns *strip = nullptr;
         std::size_t lo = 0;
@@ -315,11 +318,21 @@ template <class Wave> struct Run {
             const Record r = record_of(s);
             if (s % period == 0) {
                 lo = edge_of(r, blocks - 1);
+                const std::int64_t arrived = team.now();
                 start_period(blocks - 1, s, r, strip);
+                const std::int64_t own = arrived - ready;
+                ready = team.now();
+                // A late period ends the wavefront with this step.
+                if (s >= 2 * period) {
+                    if ((ready - arrived) * static_cast<std::int64_t>(period) >
+                        static_cast<std::int64_t>(blocks) * window * own) {
+                        backoff.late();
+                        late = true;
+                    } else {
+                        backoff.on_time();
+                    }
+                }
             }
-            const std::int64_t ready = team.now();
-            if (s == 0)
-                before = ready;
             const std::size_t middle = lo + own_columns;
             std::size_t lead = middle;
             if (r.end > middle + Wave::lead_columns)
@@ -348,30 +361,12 @@ template <class Wave> struct Run {
                 strip_step(*strip, r, s, lo);
                 wave.pass(r, s, middle, lead);
             }
-            const std::int64_t after = team.now();
             if (!more) {
                 if (!error)
                     restore_strip(*strip, s, lo);
                 final_record = r;
                 steps = s + 1;
                 return;
-            }
-            // The first steps wait on workers waking; from then on, windows.
-            // A late window ends the wavefront after the step it has
-            // published already.
-            if (s >= warm_up) {
-                waited += ready - before;
-                own += after - ready;
-            }
-            before = after;
-            if (s >= warm_up && (s - warm_up) % window == window - 1) {
-                if (waited > static_cast<std::int64_t>(blocks) * own) {
-                    backoff.late();
-                    late = true;
-                } else {
-                    backoff.on_time();
-                }
-                waited = own = 0;
             }
         }
     }

@@ -309,15 +309,15 @@ TEST(WordEuklid, AWavefrontTakesAThreadThatJoins) {
 }
 
 // A clock under which the owner always waits longer than its own part takes:
-// the team is late after its first warm-up (the first period and a step) and
-// window of steps, and euklid works alone for 256 divisions, then 512, 1024,
-// ..., sharing a window's steps in between; the bits stay.
+// the team is late at the first judged period's start (the third), and
+// euklid works alone for 256 divisions, then 512, 1024, ..., sharing two
+// periods and a step in between; the bits stay.
 std::atomic<std::int64_t> ticks{0};
 std::int64_t late_clock() {
-    // The owner reads the clock when its wait ends and when its own part
-    // does: each wait takes 100, each part 1.
+    // The owner reads the clock when it reaches a period's start and when
+    // its wait there ends: each wait takes 100, each period's own part 1.
     const std::int64_t t = ticks.fetch_add(1);
-    return t / 2 * 101 + t % 2;
+    return t / 2 * 101 + t % 2 * 100;
 }
 
 TEST(WordEuklid, AWavefrontThatKeepsComingLateGoesAlone) {
@@ -330,10 +330,9 @@ TEST(WordEuklid, AWavefrontThatKeepsComingLateGoesAlone) {
     Team team(2, 96, late_clock);
     ASSERT_TRUE(try_euklid(shared, to_WordPoly(a), to_WordPoly(b), word_modulus(p), {}, &team));
     EXPECT_EQ(shared, alone);
-    // Wavefronts of 33 + 8 steps and the one published before the verdict,
-    // at divisions 0, 298, 852 and 1918; the next would be at 4008, past
-    // the end.
-    EXPECT_EQ(team.shared_steps(), 4u * 42);
+    // Wavefronts of 2 * 32 + 1 steps, at divisions 0, 321, 898 and 1987;
+    // the next would be at 4100, past the end.
+    EXPECT_EQ(team.shared_steps(), 4u * 65);
     EXPECT_FALSE(team.own_backoff().sharing());
 }
 
