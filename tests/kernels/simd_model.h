@@ -3,8 +3,9 @@
 // files are compiled once more, for baseline x86-64, against this header in
 // place of <immintrin.h> (POLYGCD_SIMD_MODEL). SIMDe models AVX2, FMA and
 // AVX-512 F and DQ; the instructions it lacks or rounds differently (the
-// masked 64-bit loads and stores, IFMA's 52-bit multiply-adds, and the fused
-// multiply-adds on doubles) are written out below from their definitions.
+// masked 64-bit loads and stores, IFMA's 52-bit multiply-adds, the fused
+// multiply-adds on doubles, and AVX-512 DQ's conversion of 64-bit integers to
+// doubles) are written out below from their definitions.
 // SIMDe computes on signed lanes, whose overflow C++ leaves undefined where
 // the instructions wrap: whatever includes this is compiled with -fwrapv,
 // which makes signed arithmetic wrap as they do.
@@ -122,6 +123,18 @@ template <class V> V model_fnmadd(V a, V b, V c) {
     return fused(a, b, c, [](double x, double y, double z) { return std::fma(-x, y, z); });
 }
 
+// vcvtqq2pd: each signed 64-bit lane to the nearest double (the default
+// rounding), as C++'s conversion rounds.
+inline simde__m512d model_cvtepi64_pd(simde__m512i x) {
+    const Lanes l = lanes(x);
+    double r[8];
+    for (int i = 0; i < 8; ++i)
+        r[i] = static_cast<double>(static_cast<std::int64_t>(l.v[i]));
+    simde__m512d out;
+    std::memcpy(&out, r, sizeof r);
+    return out;
+}
+
 } // namespace
 
 } // namespace polygcd
@@ -134,6 +147,8 @@ template <class V> V model_fnmadd(V a, V b, V c) {
 #define _mm512_mask_storeu_epi64 polygcd::model_mask_storeu_epi64
 #define _mm512_madd52lo_epu64 polygcd::model_madd52lo_epu64
 #define _mm512_madd52hi_epu64 polygcd::model_madd52hi_epu64
+#undef _mm512_cvtepi64_pd
+#define _mm512_cvtepi64_pd polygcd::model_cvtepi64_pd
 #undef _mm256_fmadd_pd
 #undef _mm256_fmsub_pd
 #undef _mm256_fnmadd_pd

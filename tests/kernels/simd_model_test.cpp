@@ -2,7 +2,7 @@
 // definitions in Intel's manual, on the values where a slip would show: the
 // top of 52 bits, bits above 52 in the inputs (ignored), wrap-around of the
 // 64-bit sum, masks that must not touch the lanes they leave out, and the
-// one rounding of a fused multiply-add.
+// one rounding of a fused multiply-add and of a conversion to a double.
 #include "simd_model.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +71,21 @@ TEST(SimdModel, FusedMultiplyAddsRoundOnce) {
     EXPECT_EQ(first8(_mm512_fnmadd_pd(w, w, hi8)), -1.0);
     EXPECT_EQ(first8(_mm512_fmadd_pd(w, w, simde_mm512_sub_pd(simde_mm512_setzero_pd(), hi8))),
               1.0);
+}
+
+// Above 2^53 a 64-bit integer rounds to the nearest double, ties to even;
+// negative lanes keep their sign.
+TEST(SimdModel, ConversionsToDoublesRoundToNearest) {
+    const auto first8 = [](simde__m512d y) {
+        double lanes[8];
+        std::memcpy(lanes, &y, sizeof lanes);
+        return lanes[0];
+    };
+    const std::uint64_t two53 = std::uint64_t{1} << 53;
+    EXPECT_EQ(first8(_mm512_cvtepi64_pd(all(two53 + 1))), 9007199254740992.0);
+    EXPECT_EQ(first8(_mm512_cvtepi64_pd(all(two53 + 3))), 9007199254740996.0);
+    EXPECT_EQ(first8(_mm512_cvtepi64_pd(all((std::uint64_t{1} << 63) - 1))), 0x1p63);
+    EXPECT_EQ(first8(_mm512_cvtepi64_pd(all(~std::uint64_t{0}))), -1.0);
 }
 
 } // namespace

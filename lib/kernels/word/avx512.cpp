@@ -1,6 +1,7 @@
-// The AVX-512 F/DQ kernel: eight residues per instruction; inside euklid,
-// from 2^32 to 2^52, on rows kept as doubles. Compiled with -mavx512f
-// -mavx512dq and run only where the processor reports both.
+// The AVX-512 F/DQ kernel: eight residues per instruction; up to 2^31, each
+// residue's whole sum reduced once; inside euklid, from 2^32 to 2^52, on rows
+// kept as doubles. Compiled with -mavx512f -mavx512dq and run only where the
+// processor reports both.
 #include "kernels/model.h"
 #include "kernels/word/kernel.h"
 #include "kernels/word/rows512.h"
@@ -46,6 +47,33 @@ struct Product32 {
         const __m512i estimate = _mm512_srli_epi64(_mm512_mul_epu32(qs32, b), 32);
         const __m512i t = _mm512_sub_epi64(_mm512_mul_epu32(q, b), _mm512_mul_epu32(estimate, p));
         return reduce_once(t, p);
+    }
+};
+
+// --- Up to 2^31: the whole sum reduced once ---
+//
+// There t = q1 b1 + q0 b0 of residues and multipliers below p is below 2^63,
+// and t / p below 2^32. The double nearest t / p is within 2^-20 of it (two
+// roundings of 2^-53 each, on a quotient below 2^32), and the fma with 1.5 *
+// 2^52 rounds it to an integer k that is floor or ceil of t / p, which lands
+// in its low bits; k fits the 32 bits vpmuludq takes, and t - k p lies in
+// (-p, p). Three products a residue instead of six.
+constexpr std::uint64_t fused_up_to = std::uint64_t{1} << 31;
+
+struct FusedRows {
+    __m512i p;
+    __m512d p_inverse;
+    explicit FusedRows(std::uint64_t p_in)
+        : p(broadcast(p_in)), p_inverse(_mm512_set1_pd(1.0 / static_cast<double>(p_in))) {}
+    // r - t mod p, for t below 2^63 and r in [0, p).
+    __m512i sub(__m512i r, __m512i t) const {
+        const __m512d shift = _mm512_set1_pd(6755399441055744.0);
+        const __m512i k = _mm512_sub_epi64(
+            _mm512_castpd_si512(_mm512_fmadd_pd(_mm512_cvtepi64_pd(t), p_inverse, shift)),
+            _mm512_castpd_si512(shift));
+        // r - (t - k p) in (-p, 2p): up by p below 0, down by p from p.
+        const __m512i d = _mm512_sub_epi64(r, _mm512_sub_epi64(t, _mm512_mul_epu32(k, p)));
+        return reduce_once(_mm512_min_epu64(d, _mm512_add_epi64(d, p)), p);
     }
 };
 
@@ -129,7 +157,12 @@ constexpr RowsInForm balanced_rows = {RowForm::balanced_doubles, std::uint64_t{1
 
 void submul(std::uint64_t *r, const std::uint64_t *b, std::size_t n, std::uint64_t q,
             std::uint64_t qs, std::uint64_t p) {
-    if (p >> 32 == 0)
+    if (p <= fused_up_to) {
+        const FusedRows rows(p);
+        const __m512i vq = broadcast(q);
+        submul_loop(r, b, n,
+                    [&](__m512i vr, __m512i vb) { return rows.sub(vr, _mm512_mul_epu32(vq, vb)); });
+    } else if (p >> 32 == 0)
         submul_rows<Product32>(r, b, n, q, qs, p);
     else
         submul_rows<Product64>(r, b, n, q, qs, p);
@@ -138,7 +171,14 @@ void submul(std::uint64_t *r, const std::uint64_t *b, std::size_t n, std::uint64
 void submul2(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0, std::size_t n,
              std::uint64_t q1, std::uint64_t q1s, std::uint64_t q0, std::uint64_t q0s,
              std::uint64_t p, InverseSteps *inverse) {
-    if (p >> 32 == 0)
+    if (p <= fused_up_to) {
+        const FusedRows rows(p);
+        const __m512i vq1 = broadcast(q1), vq0 = broadcast(q0);
+        submul2_loop(r, b1, b0, n, inverse, [&](__m512i vr, __m512i v1, __m512i v0) {
+            return rows.sub(vr,
+                            _mm512_add_epi64(_mm512_mul_epu32(vq1, v1), _mm512_mul_epu32(vq0, v0)));
+        });
+    } else if (p >> 32 == 0)
         submul2_rows<Product32>(r, b1, b0, n, q1, q1s, q0, q0s, p, inverse);
     else
         submul2_rows<Product64>(r, b1, b0, n, q1, q1s, q0, q0s, p, inverse);

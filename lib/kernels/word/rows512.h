@@ -46,14 +46,11 @@ inline __m512i sub_mod(__m512i r, __m512i t, __m512i p) {
 
 inline mask8 tail_mask(std::size_t left) { return static_cast<mask8>((1u << left) - 1); }
 
-// r[i] = r[i] - q * b[i] mod p for i < n.
-template <class Mul>
-void submul_rows(std::uint64_t *r, const std::uint64_t *b, std::size_t n, std::uint64_t q,
-                 std::uint64_t qs, std::uint64_t p) {
-    const __m512i vq = broadcast(q), vqs = Mul::multiplier(qs), vp = broadcast(p);
-    const auto update = [&](__m512i vr, __m512i vb) {
-        return sub_mod(vr, Mul::mul(vb, vq, vqs, vp), vp);
-    };
+// The row loops: r[i] = update(r[i], b[i]) and r[i] = update(r[i], b1[i],
+// b0[i]) for i < n, eight residues at a time, the last ones masked; the
+// second with a step of the inverse, when there is one, every second vector.
+template <class Update>
+void submul_loop(std::uint64_t *r, const std::uint64_t *b, std::size_t n, const Update &update) {
     std::size_t i = 0;
     for (; i + 8 <= n; i += 8)
         _mm512_storeu_si512(r + i, update(_mm512_loadu_si512(r + i), _mm512_loadu_si512(b + i)));
@@ -65,20 +62,9 @@ void submul_rows(std::uint64_t *r, const std::uint64_t *b, std::size_t n, std::u
     }
 }
 
-// r[i] = r[i] - q1 * b1[i] - q0 * b0[i] mod p for i < n, with a step of the
-// inverse, when there is one, every second vector.
-template <class Mul>
-void submul2_rows(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0, std::size_t n,
-                  std::uint64_t q1, std::uint64_t q1s, std::uint64_t q0, std::uint64_t q0s,
-                  std::uint64_t p, InverseSteps *inverse) {
-    const __m512i vq1 = broadcast(q1), vq1s = Mul::multiplier(q1s);
-    const __m512i vq0 = broadcast(q0), vq0s = Mul::multiplier(q0s);
-    const __m512i vp = broadcast(p);
-    const auto update = [&](__m512i vr, __m512i v1, __m512i v0) {
-        const __m512i t =
-            _mm512_add_epi64(Mul::mul(v1, vq1, vq1s, vp), Mul::mul(v0, vq0, vq0s, vp));
-        return sub_mod(vr, reduce_once(t, vp), vp);
-    };
+template <class Update>
+void submul2_loop(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0, std::size_t n,
+                  InverseSteps *inverse, const Update &update) {
     const auto vectors = [&](std::size_t i) {
         _mm512_storeu_si512(r + i, update(_mm512_loadu_si512(r + i), _mm512_loadu_si512(b1 + i),
                                           _mm512_loadu_si512(b0 + i)));
@@ -91,6 +77,31 @@ void submul2_rows(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t
                                         _mm512_maskz_loadu_epi64(m, b1 + i),
                                         _mm512_maskz_loadu_epi64(m, b0 + i)));
     }
+}
+
+// r[i] = r[i] - q * b[i] mod p for i < n, by Mul's products.
+template <class Mul>
+void submul_rows(std::uint64_t *r, const std::uint64_t *b, std::size_t n, std::uint64_t q,
+                 std::uint64_t qs, std::uint64_t p) {
+    const __m512i vq = broadcast(q), vqs = Mul::multiplier(qs), vp = broadcast(p);
+    submul_loop(r, b, n,
+                [&](__m512i vr, __m512i vb) { return sub_mod(vr, Mul::mul(vb, vq, vqs, vp), vp); });
+}
+
+// r[i] = r[i] - q1 * b1[i] - q0 * b0[i] mod p for i < n, by Mul's products,
+// with the steps of inverse.
+template <class Mul>
+void submul2_rows(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0, std::size_t n,
+                  std::uint64_t q1, std::uint64_t q1s, std::uint64_t q0, std::uint64_t q0s,
+                  std::uint64_t p, InverseSteps *inverse) {
+    const __m512i vq1 = broadcast(q1), vq1s = Mul::multiplier(q1s);
+    const __m512i vq0 = broadcast(q0), vq0s = Mul::multiplier(q0s);
+    const __m512i vp = broadcast(p);
+    submul2_loop(r, b1, b0, n, inverse, [&](__m512i vr, __m512i v1, __m512i v0) {
+        const __m512i t =
+            _mm512_add_epi64(Mul::mul(v1, vq1, vq1s, vp), Mul::mul(v0, vq0, vq0s, vp));
+        return sub_mod(vr, reduce_once(t, vp), vp);
+    });
 }
 
 } // namespace
