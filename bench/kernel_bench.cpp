@@ -153,6 +153,28 @@ void DivisionFixedCost(benchmark::State &state) {
     state.counters["ns_per_division"] = seconds * 1e9 / static_cast<double>(divisions);
 }
 
+// Nanoseconds per inverse of a word, each taken from the one before, as each
+// division's inverse waits on the division before: the latency a division
+// cannot have less of when its row is too short to hide the inverse.
+void InverseChain(benchmark::State &state) {
+    const std::uint64_t p = moduli[state.range(0)];
+    std::uint64_t a = 123456789 % p, x = 0;
+    const int chain = 4096;
+    double seconds = 0;
+    for (auto _ : state) {
+        const double t0 = thread_seconds();
+        for (int i = 0; i < chain; ++i) {
+            inv_mod(x, a, p);
+            a = reduce_once(x + 48271, p);
+            a += a == 0 ? 1 : 0;
+        }
+        seconds += thread_seconds() - t0;
+    }
+    benchmark::DoNotOptimize(a);
+    state.counters["ns_per_inverse"] =
+        seconds * 1e9 / (static_cast<double>(state.iterations()) * chain);
+}
+
 // Shoup's multiplier as euklid computed it before it had a reciprocal of p:
 // an estimate in extended precision, then corrected.
 std::uint64_t shoup_by_long_double(std::uint64_t q, std::uint64_t p, long double pinv) {
@@ -302,6 +324,7 @@ BENCHMARK(DivisionFixedCost)
     ->Args({1, 1000})
     ->Args({2, 1000})
     ->Args({3, 1000});
+BENCHMARK(InverseChain)->ArgName("p")->DenseRange(0, 3);
 BENCHMARK(ShoupMultiplier)->ArgName("p")->DenseRange(0, 2)->UseManualTime();
 BENCHMARK(HiddenInverse)->Apply(small_sizes_moduli_kernels);
 BENCHMARK(WordEuklidVsPlainGCD)->Apply(sizes_moduli_kernels);

@@ -50,6 +50,8 @@ fi
 if [[ "$part" == all || "$part" == --threads ]]; then
     build/bench/polygcd_bench --benchmark_filter='^TeamRow/' | tee "$out/TeamRow.txt"
     build/bench/polygcd_bench --benchmark_filter='^EuklidThreads/' | tee "$out/EuklidThreads.txt"
+    build/bench/polygcd_bench --benchmark_filter='^EuklidThreadsByBlock/' |
+        tee "$out/EuklidThreadsByBlock.txt"
     for n in 1000 5000 20000 100000; do
         build/bench/bench_threads_run build/polygcd 5 "$n" | tee "$out/threads_run_$n.txt"
     done
@@ -71,7 +73,8 @@ fi
 # euklid against its ceiling per kernel, and what each division costs
 # besides its rows.
 if [[ "$part" == all || "$part" == --division ]]; then
-    for family in KernelRow WordEuklidCeiling DivisionFixedCost ShoupMultiplier HiddenInverse; do
+    for family in KernelRow WordEuklidCeiling DivisionFixedCost InverseChain ShoupMultiplier \
+        HiddenInverse; do
         "${pin[@]}" build/bench/polygcd_bench --benchmark_filter="^$family/" \
             --benchmark_out="$out/$family.csv" --benchmark_out_format=csv | tee "$out/$family.txt"
     done
