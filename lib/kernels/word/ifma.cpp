@@ -30,10 +30,26 @@ void submul(std::uint64_t *r, const std::uint64_t *b, std::size_t n, std::uint64
     submul_rows<Ifma>(r, b, n, q, qs, p);
 }
 
+// r - q1 b1 - q0 b0 with one product by p: each of Shoup's q b - e p lies in
+// [0, 2p), so their sum, q1 b1 + q0 b0 - (e1 + e0) p, lies in [0, 4p), below
+// 2^52, and its low 52 bits are the whole of it; e1 + e0 is below 2^51, so
+// that one multiply-add takes (e1 + e0) p. Five multiply-adds a residue
+// instead of six.
 void submul2(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0, std::size_t n,
              std::uint64_t q1, std::uint64_t q1s, std::uint64_t q0, std::uint64_t q0s,
              std::uint64_t p, InverseSteps *inverse) {
-    submul2_rows<Ifma>(r, b1, b0, n, q1, q1s, q0, q0s, p, inverse);
+    const __m512i zero = _mm512_setzero_si512(), low52 = broadcast((std::uint64_t{1} << 52) - 1);
+    const __m512i vq1 = broadcast(q1), vq1s = Ifma::multiplier(q1s);
+    const __m512i vq0 = broadcast(q0), vq0s = Ifma::multiplier(q0s);
+    const __m512i vp = broadcast(p), two_p = broadcast(2 * p);
+    submul2_loop(r, b1, b0, n, inverse, [&](__m512i vr, __m512i v1, __m512i v0) {
+        const __m512i e = _mm512_madd52hi_epu64(_mm512_madd52hi_epu64(zero, vq1s, v1), vq0s, v0);
+        const __m512i t = _mm512_and_si512(
+            _mm512_sub_epi64(_mm512_madd52lo_epu64(_mm512_madd52lo_epu64(zero, vq1, v1), vq0, v0),
+                             _mm512_madd52lo_epu64(zero, e, vp)),
+            low52);
+        return sub_mod(vr, reduce_once(reduce_once(t, two_p), vp), vp);
+    });
 }
 
 } // namespace
