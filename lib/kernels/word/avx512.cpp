@@ -59,6 +59,7 @@ struct Product32 {
 // in its low bits; k fits the 32 bits vpmuludq takes, and t - k p lies in
 // (-p, p). Three products a residue instead of six.
 constexpr std::uint64_t fused_up_to = std::uint64_t{1} << 31;
+constexpr std::uint64_t one_product_by_p_below = std::uint64_t{1} << 62;
 
 struct FusedRows {
     __m512i p;
@@ -178,10 +179,24 @@ void submul2(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0,
             return rows.sub(vr,
                             _mm512_add_epi64(_mm512_mul_epu32(vq1, v1), _mm512_mul_epu32(vq0, v0)));
         });
-    } else if (p >> 32 == 0)
+    } else if (p >> 32 == 0) {
         submul2_rows<Product32>(r, b1, b0, n, q1, q1s, q0, q0s, p, inverse);
-    else
+    } else if (p < one_product_by_p_below) {
+        // Each of Shoup's q b - e p lies in [0, 2p), so their sum, q1 b1 + q0
+        // b0 - (e1 + e0) p, lies in [0, 4p) and fits a word: one product by p
+        // where there were two.
+        const __m512i vq1 = broadcast(q1), vq1s = broadcast(q1s), vq0 = broadcast(q0);
+        const __m512i vq0s = broadcast(q0s), vp = broadcast(p), two_p = broadcast(2 * p);
+        submul2_loop(r, b1, b0, n, inverse, [&](__m512i vr, __m512i v1, __m512i v0) {
+            const __m512i e = _mm512_add_epi64(mulhi(vq1s, v1), mulhi(vq0s, v0));
+            const __m512i t = _mm512_sub_epi64(
+                _mm512_add_epi64(_mm512_mullo_epi64(vq1, v1), _mm512_mullo_epi64(vq0, v0)),
+                _mm512_mullo_epi64(e, vp));
+            return sub_mod(vr, reduce_once(reduce_once(t, two_p), vp), vp);
+        });
+    } else {
         submul2_rows<Product64>(r, b1, b0, n, q1, q1s, q0, q0s, p, inverse);
+    }
 }
 
 } // namespace
