@@ -27,12 +27,11 @@ inline constexpr KernelOrder kernel_order[] = {
 };
 #else
 // AMD EPYC family 26 model 2 (Zen 5), AVX-512 F/DQ/IFMA (bench/HISTORY.md,
-// section 28). IFMA is exact below 2^50 only: above, its lines go on to
+// section 32). IFMA is exact below 2^50 only: above, its line goes on to
 // AVX-512.
 inline constexpr KernelOrder kernel_order[] = {
-    {32, any_length, {"avx512", "ifma", "avx2", "scalar"}},
-    {63, 4000, {"ifma", "avx512", "avx2", "scalar"}},
-    {63, any_length, {"avx512", "ifma", "avx2", "scalar"}},
+    {31, any_length, {"avx512", "ifma", "avx2", "scalar"}},
+    {63, any_length, {"ifma", "avx512", "avx2", "scalar"}},
 };
 #endif
 
