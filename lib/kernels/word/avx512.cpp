@@ -1,7 +1,8 @@
 // The AVX-512 F/DQ kernel: eight residues per instruction; up to 2^31, each
-// residue's whole sum reduced once; inside euklid, from 2^32 to 2^52, on rows
-// kept as doubles. Compiled with -mavx512f -mavx512dq and run only where the
-// processor reports both.
+// residue's whole sum reduced once; on words below 2^62, one product by p
+// for both terms; inside euklid, from 2^32 to 2^52, on rows kept as doubles.
+// Compiled with -mavx512f -mavx512dq and run only where the processor reports
+// both.
 #include "kernels/model.h"
 #include "kernels/word/kernel.h"
 #include "kernels/word/rows512.h"
