@@ -180,8 +180,8 @@ struct WordWave : wavefront::WordRows {
     static constexpr std::size_t first = 1;
     // The top block's columns before the next record, with the steps of the
     // inverse taken alongside them (one every 16 residues in the vector
-    // kernels: 64 of the 40 to 90 an inverse takes); 2048 measured level
-    // (bench/HISTORY.md, section 25).
+    // kernels: 64, where an inverse takes about 22 at 31 bits and 44 at 63);
+    // 2048 measured level (bench/HISTORY.md, section 25).
     static constexpr std::size_t lead_columns = 1024;
     // The top block's part of the record and the inverse taken alongside
     // cost about so many columns: 1024 measured a little ahead of 0

@@ -1,10 +1,17 @@
-// a^-1 mod p by the extended Euclidean algorithm, one step at a time. Each
-// step waits on a division and does little else; a kernel takes the steps
-// between the vectors of a row update, whose work does not depend on them,
-// so the processor runs both at once and the wait is hidden. What the kernels call is always
-// inlined: a copy of it compiled for a vector instruction set must never be the one the program
-// links.
+// a^-1 mod p by a binary extended Euclidean algorithm, one step at a time.
+// Each step waits on the one before and does little else; a kernel takes the
+// steps between the vectors of a row update, whose work does not depend on
+// them, so the processor runs both at once and the wait is hidden. What the
+// kernels call is always inlined: a copy of it compiled for a vector
+// instruction set must never be the one the program links.
+//
+// A step is a subtraction, a count of trailing zeros and a shift, about four
+// cycles one after the other, where a step of the division-based algorithm
+// waits on a division (bench/HISTORY.md, section 33). It needs p odd; for an
+// even p the steps end at once and finish_inverse divides.
 #pragma once
+
+#include "word/wordmod.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,45 +19,60 @@
 
 namespace polygcd {
 
-// The last two remainders of the sequence that starts at (p, a), and their
-// coefficients of a, kept as magnitudes because the signs alternate: r0's
-// coefficient is +t0 after an odd number of steps, -t0 after an even one.
-// Every magnitude stays at most p, so nothing overflows.
+// Two odd numbers u and v that start at p and a with their powers of 2
+// removed, and their coefficients cu and cv: each step replaces the larger
+// by |u - v| shifted right to odd, by `shifts` in all, and keeps
+//     u * cv + v * cu = p,
+// so that both coefficients stay at most p. Modulo p, a * c = +-x * 2^shifts
+// for each of the two (x, c), with opposite signs; `flip` says whether the
+// sign of u's is + (it changes whenever the larger of the two was u). When
+// u = v, that is gcd(a, p), and for gcd 1, a^-1 = (+'s coefficient) *
+// 2^-shifts.
 struct InverseSteps {
-    std::uint64_t r0, r1;
-    std::uint64_t t0, t1;
-    bool odd; // steps taken, mod 2
+    std::uint64_t u, v;
+    std::uint64_t cu, cv;
+    std::uint64_t p_inverse; // -p^-1 mod 2^64, to divide by 2^shifts
+    unsigned shifts;
+    bool flip;
 };
 
-// The first state for a < p.
-inline InverseSteps inverse_steps(std::uint64_t a, std::uint64_t p) { return {p, a, 0, 1, false}; }
-
-__attribute__((always_inline)) inline bool inverse_steps_done(const InverseSteps &s) {
-    return s.r1 == 0;
+// The first state for a < p. For an even p, or a = 0, it is already done,
+// with u = v = a.
+inline InverseSteps inverse_steps(std::uint64_t a, std::uint64_t p) {
+    if (p % 2 == 0 || a == 0)
+        return {a, a, 0, 0, 0, 0, false};
+    // Newton's iteration doubles the correct low bits of 1/p each time,
+    // from the 5 of 3p xor 2: 80 after four. It does not wait on the steps.
+    std::uint64_t x = (3 * p) ^ 2;
+    for (int i = 0; i < 4; ++i)
+        x *= 2 - p * x;
+    const int zeros = __builtin_ctzll(a);
+    return {p, a >> zeros, 0, 1, -x, static_cast<unsigned>(zeros), false};
 }
 
-// One step, or nothing once the sequence has ended. Below 2^32 the division
-// is on 32-bit words, for processors whose 64-bit division is slow
-// (bench/HISTORY.md, section 9). Quotient and remainder are taken from the
-// one division, which gives both.
+__attribute__((always_inline)) inline bool inverse_steps_done(const InverseSteps &s) {
+    return s.u == s.v;
+}
+
+// One step, or nothing once the steps have ended. Without a branch on which
+// of the two is larger, which is random: a mispredicted branch would cost
+// more than the step. u and v are below 2^63, so the sign of v - u says
+// which is larger, and v - u and |v - u| have the same trailing zeros.
 __attribute__((always_inline)) inline void take_inverse_step(InverseSteps &s) {
     if (inverse_steps_done(s))
         return;
-    std::uint64_t q = 0, r2 = 0;
-    if (s.r0 >> 32 == 0) {
-        const auto r0 = static_cast<std::uint32_t>(s.r0), r1 = static_cast<std::uint32_t>(s.r1);
-        q = r0 / r1;
-        r2 = r0 % r1;
-    } else {
-        q = s.r0 / s.r1;
-        r2 = s.r0 % s.r1;
-    }
-    const std::uint64_t t2 = s.t0 + q * s.t1;
-    s.r0 = s.r1;
-    s.r1 = r2;
-    s.t0 = s.t1;
-    s.t1 = t2;
-    s.odd = !s.odd;
+    const std::uint64_t d = s.v - s.u;
+    const int zeros = __builtin_ctzll(d);
+    const auto signed_d = static_cast<std::int64_t>(d);
+    const auto u_larger = static_cast<std::uint64_t>(signed_d >> 63); // all ones or none
+    const auto difference = static_cast<std::uint64_t>(signed_d < 0 ? -signed_d : signed_d);
+    const std::uint64_t c_smaller = s.cu ^ ((s.cu ^ s.cv) & u_larger);
+    s.u += d & u_larger; // the smaller of the two
+    s.v = difference >> zeros;
+    s.cv += s.cu;
+    s.cu = c_smaller << zeros;
+    s.shifts += static_cast<unsigned>(zeros);
+    s.flip ^= (u_larger & 1) != 0;
 }
 
 // The row loop of a kernel that takes steps as it goes: group(i) for the
@@ -89,14 +111,37 @@ groups_with_steps(std::size_t n, InverseSteps *inverse, const Groups &group) {
     return i;
 }
 
+// x * 2^-k mod p for x < p, 1 <= k <= 64, p odd, given p_inverse = -p^-1
+// mod 2^64: x + m p is a multiple of 2^k for m = x p_inverse mod 2^k, and
+// (x + m p) / 2^k < 2p.
+inline std::uint64_t divide_by_power_of_2(std::uint64_t x, unsigned k, std::uint64_t p,
+                                          std::uint64_t p_inverse) {
+    const std::uint64_t m = x * p_inverse & (~std::uint64_t{0} >> (64 - k));
+    const uint128 t = static_cast<uint128>(m) * p + x;
+    return reduce_once(static_cast<std::uint64_t>(t >> k), p);
+}
+
+// a^-1 mod p by the division-based extended Euclidean algorithm, for any p;
+// false where a has none.
+bool inverse_by_division(std::uint64_t &x, std::uint64_t a, std::uint64_t p);
+
 // Takes the steps still to take; then x = a^-1 mod p, or false, leaving x
 // alone, when a has none (it shares a factor with p, or is 0).
 inline bool finish_inverse(std::uint64_t &x, InverseSteps &s, std::uint64_t p) {
+    if (p % 2 == 0)
+        return inverse_by_division(x, s.u, p);
     while (!inverse_steps_done(s))
         take_inverse_step(s);
-    if (s.r0 != 1)
+    if (s.u != 1)
         return false;
-    x = s.odd ? s.t0 : p - s.t0;
+    std::uint64_t y = s.flip ? s.cu : s.cv;
+    unsigned k = s.shifts;
+    // Below 2^32 the shifts stay below 64.
+    if (k > 64) {
+        y = divide_by_power_of_2(y, 64, p, s.p_inverse);
+        k -= 64;
+    }
+    x = divide_by_power_of_2(y, k, p, s.p_inverse);
     return true;
 }
 

@@ -3,6 +3,27 @@
 
 namespace polygcd {
 
+// The remainders of the sequence that starts at (p, a), and their
+// coefficients of a as magnitudes, because the signs alternate: r0's is +t0
+// after an odd number of steps, -t0 after an even one. Every magnitude stays
+// at most p.
+bool inverse_by_division(std::uint64_t &x, std::uint64_t a, std::uint64_t p) {
+    std::uint64_t r0 = p, r1 = a, t0 = 0, t1 = 1;
+    bool odd = false;
+    while (r1 != 0) {
+        const std::uint64_t q = r0 / r1, r2 = r0 % r1, t2 = t0 + q * t1;
+        r0 = r1;
+        r1 = r2;
+        t0 = t1;
+        t1 = t2;
+        odd = !odd;
+    }
+    if (r0 != 1)
+        return false;
+    x = odd ? t0 : p - t0;
+    return true;
+}
+
 bool inv_mod(std::uint64_t &x, std::uint64_t a, std::uint64_t p) {
     InverseSteps steps = inverse_steps(a % p, p);
     return finish_inverse(x, steps, p);

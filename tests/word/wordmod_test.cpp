@@ -1,5 +1,6 @@
 // Arithmetic modulo a word against the library's and the 128-bit one.
 #include "support/primes.h"
+#include "word/inverse_steps.h"
 #include "word/wordmod.h"
 
 #include <NTL/ZZ_pX.h>
@@ -43,6 +44,43 @@ TEST(WordMod, InverseOrNone) {
             EXPECT_LT(x, p) << a << " mod " << p;
             EXPECT_EQ(mul_mod(x, a, p), 1U) << a << " mod " << p;
         }
+}
+
+// The binary steps against the division-based algorithm, on odd moduli of
+// every width, prime and not: where a starts with powers of 2, where a shares
+// a factor with p, and where the shifts pass 64 (above 2^32), so that the
+// division by 2^shifts takes two parts. Even moduli take the division-based
+// algorithm alone.
+TEST(WordMod, BinaryInverseAgreesWithDivision) {
+    SetSeed(to_ZZ(19));
+    std::vector<std::uint64_t> moduli = {3, 5, 8, 9, 15, 21, 105, 1UL << 40, 3037000427,
+                                         9223372036854775807UL}; // 2^63 - 1 = 7^2 * 73 * 127 * ...
+    for (std::uint64_t p : boundary_primes())
+        moduli.push_back(p);
+    for (std::uint64_t p : moduli) {
+        std::vector<std::uint64_t> as = {0, 1, p - 1, p - 2, p / 2, p / 3};
+        for (int k = 1; k < 63; k += 7)
+            as.push_back((std::uint64_t{1} << k) % p);
+        for (int i = 0; i < 300; ++i)
+            as.push_back(conv<unsigned long>(RandomBnd(conv<ZZ>(p))));
+        for (std::uint64_t a : as) {
+            SCOPED_TRACE(std::to_string(a) + " mod " + std::to_string(p));
+            std::uint64_t expected = 0;
+            const bool invertible = inverse_by_division(expected, a, p);
+            ASSERT_EQ(invertible, IsOne(GCD(conv<ZZ>(static_cast<unsigned long>(a)),
+                                            conv<ZZ>(static_cast<unsigned long>(p)))));
+            // One step at a time, as the kernels take them, then finished.
+            InverseSteps steps = inverse_steps(a, p);
+            for (int i = 0; i < 3; ++i)
+                take_inverse_step(steps);
+            std::uint64_t x = p;
+            ASSERT_EQ(finish_inverse(x, steps, p), invertible);
+            EXPECT_EQ(x, invertible ? expected : p);
+            // Steps past the end change nothing.
+            take_inverse_step(steps);
+            EXPECT_EQ(finish_inverse(x, steps, p), invertible);
+        }
+    }
 }
 
 // Division by a precomputed reciprocal against the 128-bit division, with

@@ -67,7 +67,7 @@ const Montgomery &montgomery(std::uint64_t p) {
 // Residues a group: four where each sum is a word, two where it takes two
 // (four of those leave GCC short of registers, and it spills them). And
 // residues a step of the inverse while steps remain: so many hide a step's
-// division (which waits on the one before) and measured fastest at n = 1000.
+// wait on the one before, and measured fastest at n = 1000.
 constexpr std::size_t word_sums_per_group = 4, word_sums_per_step = 8;
 constexpr std::size_t double_word_sums_per_group = 2, double_word_sums_per_step = 4;
 // Groups a turn of the loop once the steps are done, for the Montgomery
