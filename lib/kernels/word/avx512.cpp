@@ -188,13 +188,14 @@ void submul2(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0,
         // where there were two.
         const __m512i vq1 = broadcast(q1), vq1s = broadcast(q1s), vq0 = broadcast(q0);
         const __m512i vq0s = broadcast(q0s), vp = broadcast(p), two_p = broadcast(2 * p);
-        submul2_loop(r, b1, b0, n, inverse, [&](__m512i vr, __m512i v1, __m512i v0) {
-            const __m512i e = _mm512_add_epi64(mulhi(vq1s, v1), mulhi(vq0s, v0));
-            const __m512i t = _mm512_sub_epi64(
-                _mm512_add_epi64(_mm512_mullo_epi64(vq1, v1), _mm512_mullo_epi64(vq0, v0)),
-                _mm512_mullo_epi64(e, vp));
-            return sub_mod(vr, reduce_once(reduce_once(t, two_p), vp), vp);
-        });
+        submul2_loop<wide_residues_per_step>(
+            r, b1, b0, n, inverse, [&](__m512i vr, __m512i v1, __m512i v0) {
+                const __m512i e = _mm512_add_epi64(mulhi(vq1s, v1), mulhi(vq0s, v0));
+                const __m512i t = _mm512_sub_epi64(
+                    _mm512_add_epi64(_mm512_mullo_epi64(vq1, v1), _mm512_mullo_epi64(vq0, v0)),
+                    _mm512_mullo_epi64(e, vp));
+                return sub_mod(vr, reduce_once(reduce_once(t, two_p), vp), vp);
+            });
     } else {
         submul2_rows<Product64>(r, b1, b0, n, q1, q1s, q0, q0s, p, inverse);
     }

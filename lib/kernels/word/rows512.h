@@ -48,7 +48,11 @@ inline mask8 tail_mask(std::size_t left) { return static_cast<mask8>((1u << left
 
 // The row loops: r[i] = update(r[i], b[i]) and r[i] = update(r[i], b1[i],
 // b0[i]) for i < n, eight residues at a time, the last ones masked; the
-// second with a step of the inverse, when there is one, every second vector.
+// second with a step of the inverse, when there is one, every Spacing
+// residues: 16, or 8 in rows of more products, such as Shoup's on 64-bit
+// lanes, whose vector takes about as long as a step waits (bench/HISTORY.md,
+// section 33).
+constexpr std::size_t residues_per_step = 16, wide_residues_per_step = 8;
 template <class Update>
 void submul_loop(std::uint64_t *r, const std::uint64_t *b, std::size_t n, const Update &update) {
     std::size_t i = 0;
@@ -62,14 +66,14 @@ void submul_loop(std::uint64_t *r, const std::uint64_t *b, std::size_t n, const 
     }
 }
 
-template <class Update>
+template <std::size_t Spacing = residues_per_step, class Update>
 void submul2_loop(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t *b0, std::size_t n,
                   InverseSteps *inverse, const Update &update) {
     const auto vectors = [&](std::size_t i) {
         _mm512_storeu_si512(r + i, update(_mm512_loadu_si512(r + i), _mm512_loadu_si512(b1 + i),
                                           _mm512_loadu_si512(b0 + i)));
     };
-    const std::size_t i = groups_with_steps<8, 16>(n, inverse, vectors);
+    const std::size_t i = groups_with_steps<8, Spacing>(n, inverse, vectors);
     if (i < n) {
         const mask8 m = tail_mask(n - i);
         _mm512_mask_storeu_epi64(r + i, m,
@@ -97,11 +101,12 @@ void submul2_rows(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t
     const __m512i vq1 = broadcast(q1), vq1s = Mul::multiplier(q1s);
     const __m512i vq0 = broadcast(q0), vq0s = Mul::multiplier(q0s);
     const __m512i vp = broadcast(p);
-    submul2_loop(r, b1, b0, n, inverse, [&](__m512i vr, __m512i v1, __m512i v0) {
-        const __m512i t =
-            _mm512_add_epi64(Mul::mul(v1, vq1, vq1s, vp), Mul::mul(v0, vq0, vq0s, vp));
-        return sub_mod(vr, reduce_once(t, vp), vp);
-    });
+    submul2_loop<wide_residues_per_step>(
+        r, b1, b0, n, inverse, [&](__m512i vr, __m512i v1, __m512i v0) {
+            const __m512i t =
+                _mm512_add_epi64(Mul::mul(v1, vq1, vq1s, vp), Mul::mul(v0, vq0, vq0s, vp));
+            return sub_mod(vr, reduce_once(t, vp), vp);
+        });
 }
 
 } // namespace
