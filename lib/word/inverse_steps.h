@@ -92,11 +92,17 @@ __attribute__((always_inline)) inline std::size_t
 groups_while_steps(std::size_t n, InverseSteps *inverse, const Groups &group) {
     static_assert(Spacing % Group == 0, "a step's residues are whole groups");
     std::size_t i = 0;
-    if (inverse != nullptr)
-        for (; i + Spacing <= n && !inverse_steps_done(*inverse); i += Spacing) {
-            take_inverse_step(*inverse);
+    if (inverse != nullptr) {
+        // The steps on a copy of their own: the rows' stores might write
+        // *inverse for all the compiler knows, which would send each step
+        // through memory, and its wait with it.
+        InverseSteps steps = *inverse;
+        for (; i + Spacing <= n && !inverse_steps_done(steps); i += Spacing) {
+            take_inverse_step(steps);
             groups_of_one_step<Group>(i, group, std::make_index_sequence<Spacing / Group>{});
         }
+        *inverse = steps;
+    }
     return i;
 }
 template <std::size_t Group, std::size_t Spacing, std::size_t Unroll = 1, class Groups>
