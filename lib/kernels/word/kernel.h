@@ -19,8 +19,8 @@ namespace polygcd {
 //   submul2: r[i] = r[i] - q1 * b1[i] - q0 * b0[i]      for i < n
 // submul2 takes two quotient coefficients in one pass over r. Given inverse
 // (inverse_steps.h), it also takes steps of that inverse as it goes (every
-// second vector; every second residue in the scalar kernel), so that their
-// waits hide behind the row's work; a short row leaves steps to take.
+// vector or every second; every few residues in the scalar kernel), so that
+// their waits hide behind the row's work; a short row leaves steps to take.
 struct InverseSteps;
 
 using Submul = void (*)(std::uint64_t *r, const std::uint64_t *b, std::size_t n, std::uint64_t q,

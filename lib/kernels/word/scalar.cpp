@@ -111,7 +111,7 @@ __attribute__((noinline)) void rows_from(std::uint64_t *r, std::size_t from, std
 }
 
 // A row, with a step of the inverse before every Spacing of its first
-// residues while steps remain: their work hides the step's division.
+// residues while steps remain: their work hides the step's wait.
 template <std::size_t Group, std::size_t Spacing, std::size_t Turn = 1, class Sum, class Reduce>
 void fused_rows(std::uint64_t *r, std::size_t n, InverseSteps *inverse, const Sum &sum,
                 const Reduce &reduce) {
