@@ -5,10 +5,10 @@
 // kernels call is always inlined: a copy of it compiled for a vector
 // instruction set must never be the one the program links.
 //
-// A step is a subtraction, a count of trailing zeros and a shift, about four
-// cycles one after the other, where a step of the division-based algorithm
-// waits on a division (bench/HISTORY.md, section 33). It needs p odd; for an
-// even p the steps end at once and finish_inverse divides.
+// A step is a subtraction, a count of trailing zeros, a shift and a select,
+// a few cycles one after the other, where a step of the division-based
+// algorithm waits on a division (bench/HISTORY.md, section 33). It needs p
+// odd; for an even p the steps end at once and finish_inverse divides.
 #pragma once
 
 #include "word/wordmod.h"
