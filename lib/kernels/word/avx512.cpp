@@ -31,6 +31,7 @@ inline __m512i mulhi(__m512i x, __m512i y) {
 // q * b mod p for any p < 2^63, Shoup's way, with the 64-bit multiplier: the
 // estimate is at most one short, so t lies in [0, 2p) before the correction.
 struct Product64 {
+    static constexpr std::size_t residues_per_step = wide_residues_per_step;
     static __m512i multiplier(std::uint64_t qs) { return broadcast(qs); }
     static __m512i mul(__m512i b, __m512i q, __m512i qs, __m512i p) {
         const __m512i estimate = mulhi(qs, b);
@@ -43,6 +44,9 @@ struct Product64 {
 // The same for p < 2^32, where every factor fits 32 bits and each product is
 // one vpmuludq: the multiplier is floor(q * 2^32 / p), the 64-bit one's top half.
 struct Product32 {
+    // A step every second vector: every vector was measured only with the
+    // 64-bit products (bench/HISTORY.md, section 33).
+    static constexpr std::size_t residues_per_step = polygcd::residues_per_step;
     static __m512i multiplier(std::uint64_t qs) { return broadcast(qs >> 32); }
     static __m512i mul(__m512i b, __m512i q, __m512i qs32, __m512i p) {
         const __m512i estimate = _mm512_srli_epi64(_mm512_mul_epu32(qs32, b), 32);

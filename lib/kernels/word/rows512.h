@@ -2,6 +2,8 @@
 // kernel file to instantiate with its own product: a type Mul with
 //   static __m512i multiplier(std::uint64_t qs)   q's multiplier, from shoup(q, p)
 //   static __m512i mul(b, q, multiplier, p)       q * b mod p per lane, in [0, p)
+//   static constexpr std::size_t residues_per_step  the spacing of the inverse's
+//                                                  steps in its two-term rows
 // Everything here has internal linkage, so each kernel file, compiled for its
 // own instruction set, keeps its own copy.
 #pragma once
@@ -101,7 +103,7 @@ void submul2_rows(std::uint64_t *r, const std::uint64_t *b1, const std::uint64_t
     const __m512i vq1 = broadcast(q1), vq1s = Mul::multiplier(q1s);
     const __m512i vq0 = broadcast(q0), vq0s = Mul::multiplier(q0s);
     const __m512i vp = broadcast(p);
-    submul2_loop<wide_residues_per_step>(
+    submul2_loop<Mul::residues_per_step>(
         r, b1, b0, n, inverse, [&](__m512i vr, __m512i v1, __m512i v0) {
             const __m512i t =
                 _mm512_add_epi64(Mul::mul(v1, vq1, vq1s, vp), Mul::mul(v0, vq0, vq0s, vp));
