@@ -115,15 +115,18 @@ struct Column {
     }
 };
 
-// out = (x1 y1 + x0 y0) / R mod p, in [0, 2p); with Terms = 1 only x1 y1.
-// Montgomery's reduction interleaved with the products column by column
-// (product scanning), so that carries stay in registers; one reduction for
-// both products, which is exact because x1 y1 + x0 y0 < 2p^2 < R p.
+// out = (x1 y1 + x0 y0) / R mod p, with Terms = 1 only x1 y1; returned, the
+// limb above out. Montgomery's reduction interleaved with the products column
+// by column (product scanning), so that carries stay in registers; one
+// reduction for both products, exact as x1 y1 + x0 y0 < 2p^2 < 2R p. The
+// result lies below 2p, and fits out, for p < R / 2; for p of all 64N bits
+// (P-256, a 1024-bit prime) below 3p, with up to 2 in the limb returned
+// (below 2p, up to 1, with one term).
 // With Steps < N, the reduction takes only Steps words: out, of 2N - Steps
 // words, is (x1 y1 + x0 y0 + q p) / 2^(64 Steps) for the q that makes it whole.
 template <int N, int Terms, int Steps = N>
-inline void mont_product(u64 *out, const u64 *x1, const u64 *y1, const u64 *x0, const u64 *y0,
-                         const u64 *p, u64 neg_inv) {
+inline u64 mont_product(u64 *out, const u64 *x1, const u64 *y1, const u64 *x0, const u64 *y0,
+                        const u64 *p, u64 neg_inv) {
     u64 q[Steps];
     Column c;
     POLYGCD_UNROLL
@@ -153,20 +156,35 @@ inline void mont_product(u64 *out, const u64 *x1, const u64 *y1, const u64 *x0, 
         }
         out[k - Steps] = c.shift();
     }
+    return c.low;
 }
 
-// r = r - c mod p, for r in [0, p) and c in [0, 2p): r - c lies in (-2p, p),
-// and p is added once or twice while it is below 0. The corrections are
+// Whether p, of N limbs, takes all their bits: there a sum of two products
+// reduces to below 3p, past N limbs (mont_product).
+template <int N> inline bool full_width(const u64 *p) { return p[N - 1] >> 63 != 0; }
+
+// r = r - (c + top 2^(64N)) mod p, for r in [0, p) and c + top 2^(64N) below
+// 2p, top 0 (Wide false), or below 3p (Wide): r - c lies in (-2p, p) or
+// (-3p, p), and p is added while it is below 0. The corrections are
 // branch-free: on random residues a branch would be mispredicted half the
 // time.
-template <int N> inline void sub_mod_twice(u64 *r, const u64 *c, const u64 *p) {
+template <int N, bool Wide = false>
+inline void sub_mod_sum(u64 *r, const u64 *c, u64 top, const u64 *p) {
     u64 d[N];
     POLYGCD_UNROLL
     for (int i = 0; i < N; ++i)
         d[i] = r[i];
     const u64 below = sub_limbs<N>(d, c);
-    const u64 back = add_limbs<N>(d, p, 0 - below);
-    add_limbs<N>(d, p, 0 - (below & (back ^ 1)));
+    if constexpr (Wide) {
+        // The limb above d, 0 or negative: -(below + top) >= -3.
+        u64 high = 0 - below - top;
+        POLYGCD_UNROLL
+        for (int k = 0; k < 3; ++k)
+            high += add_limbs<N>(d, p, 0 - (high >> 63));
+    } else {
+        const u64 back = add_limbs<N>(d, p, 0 - below);
+        add_limbs<N>(d, p, 0 - (below & (back ^ 1)));
+    }
     POLYGCD_UNROLL
     for (int i = 0; i < N; ++i)
         r[i] = d[i];
@@ -178,11 +196,12 @@ template <int L> struct Limbs64 {
 
     static void mul(u64 *out, const u64 *x, const u64 *y, const Modulus<L> &m) {
         u64 c[L], t[L];
-        mont_product<L, 1>(c, x, y, nullptr, nullptr, m.p, m.neg_inv);
+        const u64 top = mont_product<L, 1>(c, x, y, nullptr, nullptr, m.p, m.neg_inv);
         POLYGCD_UNROLL
         for (int i = 0; i < L; ++i)
             t[i] = c[i];
-        const u64 keep = 0 - sub_limbs<L>(t, m.p); // c - p, unless that borrows
+        // c - p, unless that borrows from c's own limbs: c + top 2^(64L) < 2p.
+        const u64 keep = 0 - (sub_limbs<L>(t, m.p) & (top ^ 1));
         POLYGCD_UNROLL
         for (int i = 0; i < L; ++i)
             out[i] = (c[i] & keep) | (t[i] & ~keep);
@@ -391,9 +410,11 @@ template <template <int> class Limbs, int L, int Max, class F> auto with_limbs(i
     }
 }
 
-// The limb counts each layout serves: L limbs hold p < 2^(bits L - 1), so
-// that a sum of two products of residues stays below R p, as one Montgomery
-// reduction of it needs; from 2^63 up to the widest multi-word modulus.
+// The limb counts each layout serves: L limbs of 52 or 46 bits hold p <
+// 2^(bits L - 1), so that a sum of two products of residues stays below R p,
+// as one Montgomery reduction of it needs; L limbs of 64 bits hold p <
+// 2^(64 L), as their rows take the one extra limb a sum may reach
+// (mont_product); from 2^63 up to the widest multi-word modulus.
 constexpr int min_limbs = 2, max_limbs64 = 17, max_limbs52 = 21, max_limbs46 = 24;
 
 // f(Limbs<L>{}) for the layout's Limbs and L = limbs.

@@ -3,6 +3,8 @@
 
 #include <gmp.h>
 
+#include <algorithm>
+
 using namespace NTL;
 
 namespace polygcd {
@@ -96,10 +98,12 @@ int limb_bits(LimbLayout layout) {
 } // namespace
 
 int multiword_limbs(long bits, LimbLayout layout) {
+    if (layout == LimbLayout::bits64) // p < 2^(64N), and two limbs at least
+        return std::max(min_limbs, static_cast<int>((bits + 63) / 64));
     return static_cast<int>(bits / limb_bits(layout) + 1);
 }
 
-static_assert(64 * max_limbs64 - 1 == max_multiword_bits, "N limbs serve p below 2^(64N - 1)");
+static_assert(64 * max_limbs64 >= max_multiword_bits, "N limbs of 64 bits serve p below 2^(64N)");
 static_assert(52 * max_limbs52 - 1 >= max_multiword_bits, "the widest modulus fits 52-bit limbs");
 static_assert(46 * max_limbs46 - 1 >= max_multiword_bits, "the widest modulus fits 46-bit limbs");
 

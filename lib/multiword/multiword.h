@@ -29,7 +29,8 @@ inline bool multiword_serves(const NTL::ZZ &p) {
 }
 
 // The limbs a residue takes in layout, for a modulus of the given width in
-// bits: N limbs of B bits serve moduli below 2^(B N - 1).
+// bits: N limbs of 52 or 46 bits serve moduli below 2^(B N - 1), N limbs of
+// 64 bits all moduli below 2^(64 N).
 int multiword_limbs(long bits, LimbLayout layout);
 
 // A modulus p that multiword_serves, and what Montgomery's arithmetic needs

@@ -92,11 +92,12 @@ template <int N> struct RowConstants { u64 q1[N], q0[N], p[N], neg_inv; };
 #define POLYGCD_T_OPERANDS4 POLYGCD_T_OPERANDS3, [t5] "+&r"(t[5])
 #define POLYGCD_INPUTS [b1] "r"(b1), [b0] "r"(b0), [k] "r"(&k), [zero] "r"(u64{0})
 
-// c = (b1 q1 + b0 q0) / 2^(64N) mod p in [0, 2p) (Terms = 2), or b1 q1 / 2^(64N):
-// the portable kernel's mont_product, reordered. For p < 2^(64N - 1) the sum
-// stays below 2^(64N) 3 + 2^64 and c below 2p, so c fits N limbs.
+// c = (b1 q1 + b0 q0) / 2^(64N) mod p (Terms = 2), or b1 q1 / 2^(64N), and
+// returned the limb above c: the portable kernel's mont_product, reordered,
+// with the same bounds (below 2p, or 3p where p takes all 64N bits). The
+// running sum stays below 4p, so nothing leaves its N + 2 limbs.
 template <int N, int Terms>
-inline void mont_product(u64 *c, const u64 *b1, const u64 *b0, const RowConstants<N> &k) {
+inline u64 mont_product(u64 *c, const u64 *b1, const u64 *b0, const RowConstants<N> &k) {
     u64 t[N + 2] = {};
     u64 lo = 0, hi = 0;
     if constexpr (N == 2) {
@@ -112,6 +113,7 @@ inline void mont_product(u64 *c, const u64 *b1, const u64 *b0, const RowConstant
                     : "rdx", "cc", "memory");
         c[0] = t[2];
         c[1] = t[3];
+        return t[0];
     } else if constexpr (N == 3) {
         if constexpr (Terms == 2)
             __asm__(POLYGCD_STEP3(2, "0", "t0", "t1", "t2", "t3", "t4")
@@ -128,6 +130,7 @@ inline void mont_product(u64 *c, const u64 *b1, const u64 *b0, const RowConstant
         c[0] = t[3];
         c[1] = t[4];
         c[2] = t[0];
+        return t[1];
     } else {
         static_assert(N == 4, "rows of their own for 2 to 4 limbs");
         if constexpr (Terms == 2)
@@ -148,10 +151,21 @@ inline void mont_product(u64 *c, const u64 *b1, const u64 *b0, const RowConstant
         c[1] = t[5];
         c[2] = t[0];
         c[3] = t[1];
+        return t[2];
     }
 }
 
-// r[i] -= q1 b1[i] + q0 b0[i] mod p for i < n (Terms = 2), or q1 b1[i].
+// r[i] -= q1 b1[i] + q0 b0[i] mod p for i < n (Terms = 2), or q1 b1[i];
+// Wide for p of all N limbs' bits.
+template <int N, int Terms, bool Wide>
+void adx_rows_of(u64 *r, const u64 *b1, const u64 *b0, std::size_t n, const RowConstants<N> &k) {
+    for (std::size_t i = 0; i < n; ++i) {
+        u64 c[N];
+        const u64 top = mont_product<N, Terms>(c, b1 + i * N, Terms == 2 ? b0 + i * N : b1, k);
+        limbs::sub_mod_sum<N, Wide>(r + i * N, c, top, k.p);
+    }
+}
+
 template <int N, int Terms>
 void adx_rows(u64 *r, std::size_t, const u64 *b1, const u64 *b0, std::size_t, std::size_t n,
               const u64 *q1, const u64 *q0, const u64 *p, u64 neg_inv) {
@@ -162,11 +176,10 @@ void adx_rows(u64 *r, std::size_t, const u64 *b1, const u64 *b0, std::size_t, st
         k.p[i] = p[i];
     }
     k.neg_inv = neg_inv;
-    for (std::size_t i = 0; i < n; ++i) {
-        u64 c[N];
-        mont_product<N, Terms>(c, b1 + i * N, Terms == 2 ? b0 + i * N : b1, k);
-        limbs::sub_mod_twice<N>(r + i * N, c, k.p);
-    }
+    if (limbs::full_width<N>(k.p))
+        adx_rows_of<N, Terms, true>(r, b1, b0, n, k);
+    else
+        adx_rows_of<N, Terms, false>(r, b1, b0, n, k);
 }
 
 constexpr int max_adx_limbs = 4;

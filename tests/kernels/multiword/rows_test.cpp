@@ -72,6 +72,78 @@ TEST(MultiwordKernel, ARowOfZerosLessTwoProducts) {
     }
 }
 
+// Rows of 64-bit limbs where p takes all their bits: a sum of two products
+// then reduces to almost 3p, past the limbs, and takes up to three additions
+// of p back. The extremes, residues p - 1 and p - 2, against the definition
+// on the limbs themselves, r - (q1 b1 + q0 b0) / 2^(64N) mod p.
+TEST(MultiwordKernel, RowsOfModuliOfAllTheLimbsBits) {
+    const ZZ moduli[] = {
+        prime_at_or_below(power2_ZZ(128) - 1),
+        prime_at_or_below(power2_ZZ(192) - 1),
+        power2_ZZ(256) - power2_ZZ(224) + power2_ZZ(192) + power2_ZZ(96) - 1, // P-256
+        power2_ZZ(256) - power2_ZZ(32) - 977,                                 // secp256k1
+        prime_at_or_below(power2_ZZ(576) - 1),
+        prime_at_or_below(power2_ZZ(1024) - 1),
+    };
+    SetSeed(to_ZZ(31));
+    for (const ZZ &p : moduli) {
+        const MultiwordModulus m = multiword_modulus(p, LimbLayout::bits64);
+        ASSERT_EQ(64L * m.limbs, NumBits(p)) << p;
+        const auto n = static_cast<std::size_t>(m.limbs);
+        const auto limbs_of = [&](const ZZ &x) {
+            std::vector<std::uint64_t> w(n);
+            BytesFromZZ(reinterpret_cast<unsigned char *>(w.data()), x, 8L * m.limbs);
+            return w;
+        };
+        const ZZ r_inverse = InvMod(power2_ZZ(64 * m.limbs) % p, p);
+        const std::vector<ZZ> values = {p - 1, p - 2, RandomBnd(p), ZZ(1)};
+        // Rows of every value of b1 against every value of b0, for each pair
+        // of multipliers and each r.
+        std::vector<std::uint64_t> b1, b0;
+        for (const ZZ &x : values)
+            for (const ZZ &y : values) {
+                for (std::uint64_t w : limbs_of(x))
+                    b1.push_back(w);
+                for (std::uint64_t w : limbs_of(y))
+                    b0.push_back(w);
+            }
+        const std::size_t row = values.size() * values.size();
+        for (const ZZ &q1 : values)
+            for (const ZZ &q0 : {p - 1, RandomBnd(p)})
+                for (const ZZ &r0 : {ZZ(0), p - 1}) {
+                    for (const MultiwordKernel *k : testable_multiword_kernels()) {
+                        if (k->layout != LimbLayout::bits64 || m.limbs < k->min_limbs ||
+                            m.limbs > k->max_limbs)
+                            continue;
+                        for (int terms : {1, 2}) {
+                            std::vector<std::uint64_t> r;
+                            for (std::size_t i = 0; i < row; ++i)
+                                for (std::uint64_t w : limbs_of(r0))
+                                    r.push_back(w);
+                            (terms == 2 ? k->submul2 : k->submul)[m.limbs](
+                                r.data(), 0, b1.data(), b0.data(), 0, row, limbs_of(q1).data(),
+                                limbs_of(q0).data(), m.p_limbs.data(), m.neg_inv);
+                            for (std::size_t i = 0; i < row; ++i) {
+                                const ZZ x = values[i / values.size()],
+                                         y = values[i % values.size()];
+                                ZZ sum = q1 * x;
+                                if (terms == 2)
+                                    sum += q0 * y;
+                                const ZZ expected = (r0 - sum * r_inverse) % p;
+                                ZZ got;
+                                ZZFromBytes(got,
+                                            reinterpret_cast<const unsigned char *>(&r[i * n]),
+                                            8L * m.limbs);
+                                EXPECT_EQ(got, expected)
+                                    << k->name << ", " << terms << " terms, p of " << NumBits(p)
+                                    << " bits, coefficient " << i;
+                            }
+                        }
+                    }
+                }
+    }
+}
+
 // The ADX rows' last carry: where the carry flag's chain ends on a limb of
 // the running sum that is 2^64 - 1, its carry goes one limb higher. Random
 // residues almost never meet that; these do, in one of a pass's ends (found
