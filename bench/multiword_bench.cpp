@@ -6,6 +6,8 @@
 #include "compare.h"
 #include "euklid/multiword_euklid.h"
 #include "kernels/multiword/kernel.h"
+#include "multiword/limbs.h"
+#include "multiword/multiword.h"
 
 #include <NTL/ZZ_pX.h>
 #include <benchmark/benchmark.h>
@@ -15,6 +17,7 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 using namespace NTL;
 using namespace polygcd;
@@ -168,6 +171,49 @@ void widths(benchmark::internal::Benchmark *b) {
     b->UseManualTime()->Unit(benchmark::kMillisecond);
 }
 
+// A kernel's two-term rows alone, submul2 on 256 residues, at each limb
+// count it serves: nanoseconds a residue. The modulus is the largest prime
+// of all the limbs' bits (64 of them each in the 64-bit layout), or, with
+// wide 0, one bit narrower.
+void MultiwordRows(benchmark::State &state) {
+    const MultiwordKernel *kernel = multiword_kernel(state.range(1));
+    const int limbs = static_cast<int>(state.range(0));
+    if (kernel == nullptr || kernel->layout != LimbLayout::bits64) {
+        state.SkipWithError("this processor cannot run the kernel, or its limbs are not 64-bit");
+        return;
+    }
+    ZZ p = power2_ZZ(64 * limbs - (state.range(2) != 0 ? 0 : 1)) - 1;
+    while (!ProbPrime(p))
+        p -= 2;
+    const MultiwordModulus m = multiword_modulus(p, kernel->layout);
+    ZZ_p::init(p);
+    SetSeed(to_ZZ(limbs));
+    const long n = 256;
+    MultiwordPoly r, b;
+    conv(r, random_ZZ_pX(n), m);
+    conv(b, random_ZZ_pX(n + 1), m);
+    const std::vector<std::uint64_t> q1(b.limbs.begin(), b.limbs.begin() + limbs),
+        q0(r.limbs.begin(), r.limbs.begin() + limbs);
+    for (auto _ : state) {
+        kernel->submul2[limbs](r.limbs.data(), r.stride, b.limbs.data(), b.limbs.data() + limbs,
+                               b.stride, n, q1.data(), q0.data(), m.p_limbs.data(), m.neg_inv);
+        benchmark::DoNotOptimize(r.limbs.data());
+    }
+    // Residues a nanosecond, inverted.
+    state.counters["ns_per_residue"] = benchmark::Counter(
+        static_cast<double>(n) * 1e-9,
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.SetLabel(std::string(kernel->name) + ", " + std::to_string(NumBits(p)) + " bits");
+}
+
+void limbs_and_64_bit_kernels(benchmark::internal::Benchmark *b) {
+    b->ArgNames({"limbs", "kernel", "wide"});
+    for (long wide : {0, 1})
+        for (long limbs = limbs::min_limbs; limbs <= limbs::max_limbs64; ++limbs)
+            for (long k : {0, 2})
+                b->Args({limbs, k, wide});
+}
+
 void sizes_moduli_fast_kernels(benchmark::internal::Benchmark *b) {
     b->ArgNames({"n", "p", "kernel"});
     for (long p = 0; p < 4; ++p)
@@ -181,6 +227,7 @@ void sizes_moduli_fast_kernels(benchmark::internal::Benchmark *b) {
 BENCHMARK(MultiwordEuklidVsPlainGCD)->Apply(sizes_moduli_kernels);
 BENCHMARK(MultiwordKernelVsPortable)->Apply(sizes_moduli_fast_kernels);
 BENCHMARK(MultiwordAvx2VsAdx)->Apply(widths);
+BENCHMARK(MultiwordRows)->Apply(limbs_and_64_bit_kernels);
 #if defined(POLYGCD_HAVE_FLINT)
 BENCHMARK(MultiwordEuklidVsFlint)->Apply(sizes_moduli_kernels);
 #endif

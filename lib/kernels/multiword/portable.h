@@ -12,26 +12,13 @@
 namespace polygcd {
 
 // r[i] -= q1 b1[i] + q0 b0[i] for i < n, with one reduction a row (Terms =
-// 2), or r[i] -= q1 b1[i] (Terms = 1); Wide for p of all N limbs' bits.
+// 2), or r[i] -= q1 b1[i] (Terms = 1); Wide for p of all N limbs' bits. The
+// modulus and the multipliers are copied first: local, they cannot alias
+// the row, so they stay in registers.
 template <int N, int Terms, bool Wide>
 void portable_rows_of(limbs::u64 *r, const limbs::u64 *b1, const limbs::u64 *b0, std::size_t n,
-                      const limbs::u64 *q1, const limbs::u64 *q0, const limbs::u64 *p,
+                      const limbs::u64 *q1_in, const limbs::u64 *q0_in, const limbs::u64 *p_in,
                       limbs::u64 neg_inv) {
-    using namespace limbs;
-    for (std::size_t i = 0; i < n; ++i) {
-        u64 c[N];
-        const u64 top = mont_product<N, Terms>(c, q1, b1 + i * N, q0,
-                                               Terms == 2 ? b0 + i * N : nullptr, p, neg_inv);
-        sub_mod_sum<N, Wide>(r + i * N, c, top, p);
-    }
-}
-
-// The rows of a kernel's table. The modulus and the multipliers are copied
-// first: local, they cannot alias the row, so they stay in registers.
-template <int N, int Terms>
-void portable_rows(limbs::u64 *r, std::size_t, const limbs::u64 *b1, const limbs::u64 *b0,
-                   std::size_t, std::size_t n, const limbs::u64 *q1_in, const limbs::u64 *q0_in,
-                   const limbs::u64 *p_in, limbs::u64 neg_inv) {
     using namespace limbs;
     u64 p[N], q1[N], q0[N];
     POLYGCD_UNROLL
@@ -40,7 +27,20 @@ void portable_rows(limbs::u64 *r, std::size_t, const limbs::u64 *b1, const limbs
         q1[i] = q1_in[i];
         q0[i] = Terms == 2 ? q0_in[i] : 0;
     }
-    if (full_width<N>(p))
+    for (std::size_t i = 0; i < n; ++i) {
+        u64 c[N];
+        const u64 top = mont_product<N, Terms>(c, q1, b1 + i * N, q0,
+                                               Terms == 2 ? b0 + i * N : nullptr, p, neg_inv);
+        sub_mod_sum<N, Wide>(r + i * N, c, top, p);
+    }
+}
+
+// The rows of a kernel's table.
+template <int N, int Terms>
+void portable_rows(limbs::u64 *r, std::size_t, const limbs::u64 *b1, const limbs::u64 *b0,
+                   std::size_t, std::size_t n, const limbs::u64 *q1, const limbs::u64 *q0,
+                   const limbs::u64 *p, limbs::u64 neg_inv) {
+    if (limbs::full_width<N>(p))
         portable_rows_of<N, Terms, true>(r, b1, b0, n, q1, q0, p, neg_inv);
     else
         portable_rows_of<N, Terms, false>(r, b1, b0, n, q1, q0, p, neg_inv);
