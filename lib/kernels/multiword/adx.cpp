@@ -95,9 +95,11 @@ template <int N> struct RowConstants { u64 q1[N], q0[N], p[N], neg_inv; };
 // c = (b1 q1 + b0 q0) / 2^(64N) mod p (Terms = 2), or b1 q1 / 2^(64N), and
 // returned the limb above c: the portable kernel's mont_product, reordered,
 // with the same bounds (below 2p, or 3p where p takes all 64N bits). The
-// running sum stays below 4p, so nothing leaves its N + 2 limbs.
+// running sum stays below 4p, so nothing leaves its N + 2 limbs. Inlined
+// always: called from the two rows of each width, GCC would otherwise
+// call it, and the rows of 4 limbs measured 5 % slower so.
 template <int N, int Terms>
-inline u64 mont_product(u64 *c, const u64 *b1, const u64 *b0, const RowConstants<N> &k) {
+__attribute__((always_inline)) inline u64 mont_product(u64 *c, const u64 *b1, const u64 *b0, const RowConstants<N> &k) {
     u64 t[N + 2] = {};
     u64 lo = 0, hi = 0;
     if constexpr (N == 2) {
@@ -156,9 +158,18 @@ inline u64 mont_product(u64 *c, const u64 *b1, const u64 *b0, const RowConstants
 }
 
 // r[i] -= q1 b1[i] + q0 b0[i] mod p for i < n (Terms = 2), or q1 b1[i];
-// Wide for p of all N limbs' bits.
+// Wide for p of all N limbs' bits. Not inlined, as the portable rows.
 template <int N, int Terms, bool Wide>
-void adx_rows_of(u64 *r, const u64 *b1, const u64 *b0, std::size_t n, const RowConstants<N> &k) {
+__attribute__((noinline)) void adx_rows_of(u64 *r, const u64 *b1, const u64 *b0, std::size_t n,
+                                           const u64 *q1, const u64 *q0, const u64 *p,
+                                           u64 neg_inv) {
+    RowConstants<N> k{};
+    for (int i = 0; i < N; ++i) {
+        k.q1[i] = q1[i];
+        k.q0[i] = Terms == 2 ? q0[i] : 0;
+        k.p[i] = p[i];
+    }
+    k.neg_inv = neg_inv;
     for (std::size_t i = 0; i < n; ++i) {
         u64 c[N];
         const u64 top = mont_product<N, Terms>(c, b1 + i * N, Terms == 2 ? b0 + i * N : b1, k);
@@ -169,17 +180,10 @@ void adx_rows_of(u64 *r, const u64 *b1, const u64 *b0, std::size_t n, const RowC
 template <int N, int Terms>
 void adx_rows(u64 *r, std::size_t, const u64 *b1, const u64 *b0, std::size_t, std::size_t n,
               const u64 *q1, const u64 *q0, const u64 *p, u64 neg_inv) {
-    RowConstants<N> k{};
-    for (int i = 0; i < N; ++i) {
-        k.q1[i] = q1[i];
-        k.q0[i] = Terms == 2 ? q0[i] : 0;
-        k.p[i] = p[i];
-    }
-    k.neg_inv = neg_inv;
-    if (limbs::full_width<N>(k.p))
-        adx_rows_of<N, Terms, true>(r, b1, b0, n, k);
+    if (limbs::full_width<N>(p))
+        adx_rows_of<N, Terms, true>(r, b1, b0, n, q1, q0, p, neg_inv);
     else
-        adx_rows_of<N, Terms, false>(r, b1, b0, n, k);
+        adx_rows_of<N, Terms, false>(r, b1, b0, n, q1, q0, p, neg_inv);
 }
 
 constexpr int max_adx_limbs = 4;

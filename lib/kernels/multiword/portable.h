@@ -14,9 +14,10 @@ namespace polygcd {
 // r[i] -= q1 b1[i] + q0 b0[i] for i < n, with one reduction a row (Terms =
 // 2), or r[i] -= q1 b1[i] (Terms = 1); Wide for p of all N limbs' bits. The
 // modulus and the multipliers are copied first: local, they cannot alias
-// the row, so they stay in registers.
+// the row, so they stay in registers. Not inlined: each of the two is then
+// compiled as a row of its own, which the narrow one measured faster as.
 template <int N, int Terms, bool Wide>
-void portable_rows_of(limbs::u64 *r, const limbs::u64 *b1, const limbs::u64 *b0, std::size_t n,
+__attribute__((noinline)) void portable_rows_of(limbs::u64 *r, const limbs::u64 *b1, const limbs::u64 *b0, std::size_t n,
                       const limbs::u64 *q1_in, const limbs::u64 *q0_in, const limbs::u64 *p_in,
                       limbs::u64 neg_inv) {
     using namespace limbs;
