@@ -24,15 +24,16 @@ using namespace polygcd;
 
 namespace {
 
-// The moduli, by index: 2^127 - 1, 2^255 - 19, 2^521 - 1 and the largest
-// prime below 2^1024.
+// The moduli, by index: 2^127 - 1, 2^255 - 19, 2^521 - 1, the largest
+// prime below 2^1024 and P-256, the last two of all their limbs' bits.
 const ZZ &modulus(long index) {
     static const ZZ moduli[] = {power2_ZZ(127) - 1, power2_ZZ(255) - 19, power2_ZZ(521) - 1, [] {
                                     ZZ p = power2_ZZ(1024) - 1;
                                     while (!ProbPrime(p))
                                         p -= 2;
                                     return p;
-                                }()};
+                                }(),
+                                power2_ZZ(256) - power2_ZZ(224) + power2_ZZ(192) + power2_ZZ(96) - 1};
     return moduli[index];
 }
 
@@ -123,7 +124,7 @@ void MultiwordEuklidVsFlint(benchmark::State &state) {
 
 void sizes_moduli_kernels(benchmark::internal::Benchmark *b) {
     b->ArgNames({"n", "p", "kernel"});
-    for (long p = 0; p < 4; ++p)
+    for (long p = 0; p < 5; ++p)
         for (long n : {1000, 4000})
             for (long k = 0; k < 4; ++k)
                 b->Args({n, p, k});
@@ -166,7 +167,7 @@ void MultiwordAvx2VsAdx(benchmark::State &state) {
 
 void widths(benchmark::internal::Benchmark *b) {
     b->ArgNames({"bits"});
-    for (long bits : {70, 91, 100, 127, 128, 150, 183, 184, 190, 191, 192, 200, 230, 255})
+    for (long bits : {70, 91, 100, 127, 128, 150, 183, 184, 190, 191, 192, 200, 230, 255, 256})
         b->Args({bits});
     b->UseManualTime()->Unit(benchmark::kMillisecond);
 }
@@ -216,7 +217,7 @@ void limbs_and_64_bit_kernels(benchmark::internal::Benchmark *b) {
 
 void sizes_moduli_fast_kernels(benchmark::internal::Benchmark *b) {
     b->ArgNames({"n", "p", "kernel"});
-    for (long p = 0; p < 4; ++p)
+    for (long p = 0; p < 5; ++p)
         for (long k = 1; k < 4; ++k)
             b->Args({1000, p, k});
     b->UseManualTime()->Unit(benchmark::kMillisecond);
