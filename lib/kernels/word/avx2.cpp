@@ -313,10 +313,10 @@ struct TwoProducts31 {
     }
 };
 
-// The same below 2^62 on 64-bit products: the sum lies in [0, 4p) and fits a
-// word, and its low word is that of q1 b1 + q0 b0 - (e1 + e0) p. The 32-bit
-// cross terms of all three products are summed before their one shift.
-constexpr std::uint64_t one_product_by_p_below = std::uint64_t{1} << 62;
+// The same below one_product_by_p_below (2^62) on 64-bit products: the sum
+// lies in [0, 4p) and fits a word, and its low word is that of q1 b1 + q0 b0
+// - (e1 + e0) p. The 32-bit cross terms of all three products are summed
+// before their one shift.
 
 struct TwoProducts62 {
     __m256i q1, q1s, q0, q0s, p, two_p;

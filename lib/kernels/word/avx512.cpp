@@ -64,7 +64,6 @@ struct Product32 {
 // in its low bits; k fits the 32 bits vpmuludq takes, and t - k p lies in
 // (-p, p). Three products a residue instead of six.
 constexpr std::uint64_t fused_up_to = std::uint64_t{1} << 31;
-constexpr std::uint64_t one_product_by_p_below = std::uint64_t{1} << 62;
 
 struct FusedRows {
     __m512i p;

@@ -29,6 +29,11 @@ using Submul2 = void (*)(std::uint64_t *r, const std::uint64_t *b1, const std::u
                          std::size_t n, std::uint64_t q1, std::uint64_t q1s, std::uint64_t q0,
                          std::uint64_t q0s, std::uint64_t p, InverseSteps *inverse);
 
+// Below this p the vector kernels' two-term rows of Shoup products take one
+// product by p a residue, not two: each of q b - e p lies in [0, 2p), so
+// q1 b1 + q0 b0 - (e1 + e0) p lies in [0, 4p) and fits a word.
+inline constexpr std::uint64_t one_product_by_p_below = std::uint64_t{1} << 62;
+
 // The same two updates on rows held in another form (word/row_form.h), for
 // the moduli from_p <= p < below_p; the multipliers stay residues in words.
 struct RowsInForm {
