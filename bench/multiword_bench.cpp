@@ -13,6 +13,8 @@
 #include <benchmark/benchmark.h>
 #if defined(POLYGCD_HAVE_FLINT)
 #include "flint_polys.h"
+
+#include <flint/nmod_poly.h>
 #endif
 
 #include <sstream>
@@ -120,6 +122,47 @@ void MultiwordEuklidVsFlint(benchmark::State &state) {
     fmpz_mod_ctx_clear(ctx);
     fmpz_clear(p);
 }
+
+// Moduli of 64 bits, the widest FLINT keeps in words (nmod_poly) and the
+// narrowest polygcd takes to multi-word residues: euklid per kernel ÷ FLINT's
+// classical Euclid on words, at 2^64 - 59.
+void MultiwordEuklidVsFlintWords(benchmark::State &state) {
+    MultiwordCase c{multiword_kernel(state.range(1)), state.range(0), power2_ZZ(64) - 59, {}, {}};
+    if (c.kernel == nullptr) {
+        state.SkipWithError("this processor cannot run the kernel");
+        return;
+    }
+    ZZ_p::init(c.p);
+    SetSeed(to_ZZ(c.n));
+    c.a = random_ZZ_pX(c.n);
+    c.b = random_ZZ_pX(c.n);
+    state.SetLabel(std::string(c.kernel->name) + ", 64 bits");
+    const auto word = [](const ZZ_p &x) { return conv<unsigned long>(rep(x)); };
+    nmod_poly_t fa, fb, fy;
+    const mp_limb_t p = word(to_ZZ_p(-1)) + 1;
+    nmod_poly_init(fa, p);
+    nmod_poly_init(fb, p);
+    nmod_poly_init(fy, p);
+    for (long i = 0; i <= deg(c.a); ++i)
+        nmod_poly_set_coeff_ui(fa, i, word(c.a[i]));
+    for (long i = 0; i <= deg(c.b); ++i)
+        nmod_poly_set_coeff_ui(fb, i, word(c.b[i]));
+    ZZ_pX x;
+    compare(
+        state, "euklid", [&] { try_euklid(x, c.a, c.b, *c.kernel); }, "flint",
+        [&] { nmod_poly_gcd_euclidean(fy, fa, fb); });
+    nmod_poly_clear(fa);
+    nmod_poly_clear(fb);
+    nmod_poly_clear(fy);
+}
+
+void sizes_and_kernels(benchmark::internal::Benchmark *b) {
+    b->ArgNames({"n", "kernel"});
+    for (long n : {1000, 5000, 20000})
+        for (long k = 0; k < 4; ++k)
+            b->Args({n, k});
+    b->UseManualTime()->Unit(benchmark::kMillisecond);
+}
 #endif
 
 void sizes_moduli_kernels(benchmark::internal::Benchmark *b) {
@@ -210,7 +253,7 @@ void MultiwordRows(benchmark::State &state) {
 void limbs_and_64_bit_kernels(benchmark::internal::Benchmark *b) {
     b->ArgNames({"limbs", "kernel", "wide"});
     for (long wide : {0, 1})
-        for (long limbs = limbs::min_limbs; limbs <= limbs::max_limbs64; ++limbs)
+        for (long limbs = limbs::min_limbs64; limbs <= limbs::max_limbs64; ++limbs)
             for (long k : {0, 2})
                 b->Args({limbs, k, wide});
 }
@@ -231,4 +274,5 @@ BENCHMARK(MultiwordAvx2VsAdx)->Apply(widths);
 BENCHMARK(MultiwordRows)->Apply(limbs_and_64_bit_kernels);
 #if defined(POLYGCD_HAVE_FLINT)
 BENCHMARK(MultiwordEuklidVsFlint)->Apply(sizes_moduli_kernels);
+BENCHMARK(MultiwordEuklidVsFlintWords)->Apply(sizes_and_kernels);
 #endif

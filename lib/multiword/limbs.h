@@ -414,8 +414,10 @@ template <template <int> class Limbs, int L, int Max, class F> auto with_limbs(i
 // 2^(bits L - 1), so that a sum of two products of residues stays below R p,
 // as one Montgomery reduction of it needs; L limbs of 64 bits hold p <
 // 2^(64 L), as their rows take the one extra limb a sum may reach
-// (mont_product); from 2^63 up to the widest multi-word modulus.
-constexpr int min_limbs = 2, max_limbs64 = 17, max_limbs52 = 21, max_limbs46 = 24;
+// (mont_product); from 2^63 up to the widest multi-word modulus, so one
+// limb of 64 bits for p below 2^64, two or more of 52 or 46.
+constexpr int min_limbs64 = 1, min_limbs = 2;
+constexpr int max_limbs64 = 17, max_limbs52 = 21, max_limbs46 = 24;
 
 // f(Limbs<L>{}) for the layout's Limbs and L = limbs.
 template <class F> auto with_layout(LimbLayout layout, int limbs, F &&f) {
@@ -423,7 +425,7 @@ template <class F> auto with_layout(LimbLayout layout, int limbs, F &&f) {
         return with_limbs<Limbs52, min_limbs, max_limbs52>(limbs, f);
     if (layout == LimbLayout::bits46)
         return with_limbs<Limbs46, min_limbs, max_limbs46>(limbs, f);
-    return with_limbs<Limbs64, min_limbs, max_limbs64>(limbs, f);
+    return with_limbs<Limbs64, min_limbs64, max_limbs64>(limbs, f);
 }
 
 // m in the fixed arrays of L limbs.

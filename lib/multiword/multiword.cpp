@@ -3,8 +3,6 @@
 
 #include <gmp.h>
 
-#include <algorithm>
-
 using namespace NTL;
 
 namespace polygcd {
@@ -98,8 +96,8 @@ int limb_bits(LimbLayout layout) {
 } // namespace
 
 int multiword_limbs(long bits, LimbLayout layout) {
-    if (layout == LimbLayout::bits64) // p < 2^(64N), and two limbs at least
-        return std::max(min_limbs, static_cast<int>((bits + 63) / 64));
+    if (layout == LimbLayout::bits64) // p < 2^(64N)
+        return static_cast<int>((bits + 63) / 64);
     return static_cast<int>(bits / limb_bits(layout) + 1);
 }
 

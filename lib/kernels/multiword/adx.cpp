@@ -8,7 +8,7 @@
 // is built for baseline x86-64 like the rest, and its rows run only where
 // the processor reports both extensions (kernel.cpp). Above four limbs the
 // operands and the running sum no longer fit the registers, and the rows
-// are the portable kernel's.
+// are the portable kernel's, as at one limb, a single product chain.
 #include "kernels/multiword/portable.h"
 #include "kernels/multiword/rows.h"
 
@@ -188,10 +188,11 @@ void adx_rows(u64 *r, std::size_t, const u64 *b1, const u64 *b0, std::size_t, st
 
 constexpr int max_adx_limbs = 4;
 
-// Rows of its own up to max_adx_limbs, the portable kernel's above.
+// Rows of its own from 2 to max_adx_limbs, the portable kernel's at 1 and
+// above.
 struct Rows {
     template <int N, int Terms> static constexpr MultiwordRow row() {
-        if constexpr (N <= max_adx_limbs)
+        if constexpr (N >= 2 && N <= max_adx_limbs)
             return &adx_rows<N, Terms>;
         else
             return &portable_rows<N, Terms>;
@@ -201,6 +202,6 @@ struct Rows {
 } // namespace
 
 const MultiwordKernel adx_multiword_kernel =
-    kernel_of<Rows, limbs::min_limbs, limbs::max_limbs64>("adx", LimbLayout::bits64);
+    kernel_of<Rows, limbs::min_limbs64, limbs::max_limbs64>("adx", LimbLayout::bits64);
 
 } // namespace polygcd

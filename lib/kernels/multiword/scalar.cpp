@@ -18,6 +18,6 @@ struct Rows {
 } // namespace
 
 const MultiwordKernel scalar_multiword_kernel =
-    kernel_of<Rows, min_limbs, max_limbs64>("scalar", LimbLayout::bits64);
+    kernel_of<Rows, min_limbs64, max_limbs64>("scalar", LimbLayout::bits64);
 
 } // namespace polygcd

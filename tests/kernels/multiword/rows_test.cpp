@@ -78,6 +78,8 @@ TEST(MultiwordKernel, ARowOfZerosLessTwoProducts) {
 // on the limbs themselves, r - (q1 b1 + q0 b0) / 2^(64N) mod p.
 TEST(MultiwordKernel, RowsOfModuliOfAllTheLimbsBits) {
     const ZZ moduli[] = {
+        power2_ZZ(64) - 59, // one limb
+        power2_ZZ(63) + 29,
         prime_at_or_below(power2_ZZ(128) - 1),
         prime_at_or_below(power2_ZZ(192) - 1),
         power2_ZZ(256) - power2_ZZ(224) + power2_ZZ(192) + power2_ZZ(96) - 1, // P-256
