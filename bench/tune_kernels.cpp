@@ -6,7 +6,10 @@
 // ratios, over all lengths, or, for the word kernels, over the lengths
 // below some n and those from it where that split gains at least 1 % a
 // length (the fastest's loss summed over the lengths); the multi-word
-// residues are laid out for their kernel before any input is seen. Prints
+// residues are laid out for their kernel before any input is seen. A band
+// of widths takes one order where it is as fast at each (1 % a length), and
+// not clearly slower (10 %) on a processor that lacks some of the kernels.
+// Prints
 // the ratios, then the orders as lib/kernels/multiword/kernel_order.h and
 // lib/kernels/word/kernel_order.h take them.
 //
@@ -42,6 +45,7 @@ const std::vector<std::size_t> word_lengths = {500,  1000, 2000,  3000, 4000,
 const std::vector<long> multiword_widths = {64, 127, 192, 255, 384, 521, 768, 1024, 1087};
 const std::vector<std::size_t> multiword_lengths = {100, 400, 1600};
 constexpr double least_gain = 0.01; // of a split by length, a length
+constexpr double fallback_gain = 0.1; // of a split by width for a processor without the fastest
 
 // The largest prime below 2^bits.
 NTL::ZZ prime_below(long bits) {
@@ -141,8 +145,13 @@ std::vector<Band> order_by_width(const Kind &kind, const std::vector<long> &widt
             }
         }
         // The band below takes this width too where its lines lose no more
-        // than least_gain a length here against this width's own.
-        const auto cost = [&](const std::vector<Line> &ls) {
+        // than least_gain a length here against this width's own; and, for
+        // every smaller set of these kernels a processor may run (the
+        // portable one, last, always among them), no more than
+        // fallback_gain: a processor without the fastest takes the next of
+        // the band's order, and as it is another processor, only a clear
+        // difference measured here tells its order.
+        const auto cost = [&](const std::vector<Line> &ls, unsigned runs) {
             double sum = 0;
             for (std::size_t i = 0; i < all; ++i) {
                 const Line *line = &ls.back();
@@ -152,17 +161,23 @@ std::vector<Band> order_by_width(const Kind &kind, const std::vector<long> &widt
                         break;
                     }
                 for (const std::string &name : line->order) {
-                    const auto k = std::find(names.begin(), names.end(), name);
-                    if (k != names.end()) {
-                        sum += log_ratios[static_cast<std::size_t>(k - names.begin())][i];
+                    const auto k = static_cast<std::size_t>(
+                        std::find(names.begin(), names.end(), name) - names.begin());
+                    if (k < names.size() && (runs >> k & 1) != 0) {
+                        sum += log_ratios[k][i];
                         break;
                     }
                 }
             }
             return sum;
         };
-        if (!bands.empty() && cost(bands.back().lines) <=
-                                  cost(lines) + static_cast<double>(all) * std::log1p(least_gain))
+        bool joins = !bands.empty();
+        const unsigned portable = 1u << (names.size() - 1), every = 2 * portable - 1;
+        for (unsigned runs = portable; joins && runs <= every; ++runs)
+            joins = cost(bands.back().lines, runs) <=
+                    cost(lines, runs) + static_cast<double>(all) *
+                                            std::log1p(runs == every ? least_gain : fallback_gain);
+        if (joins)
             bands.back().to_bits = bits;
         else
             bands.push_back({bits, lines});

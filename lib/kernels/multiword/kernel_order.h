@@ -15,8 +15,10 @@ struct MultiwordKernelOrder {
 
 #if defined(POLYGCD_X86_KERNELS)
 // AMD EPYC family 26 model 2 (Zen 5), AVX-512 F/DQ/IFMA (bench/HISTORY.md,
-// section 28).
+// sections 28 and 34): at 64 bits, one limb of 64 bits before AVX2's two of
+// 46.
 inline constexpr MultiwordKernelOrder multiword_kernel_order[] = {
+    {64, {"ifma", "adx", "scalar", "avx2"}},
     {1087, {"ifma", "avx2", "adx", "scalar"}},
 };
 #else

@@ -54,8 +54,8 @@ TEST(MultiwordKernel, TheMeasuredOrderCoversEveryWidth) {
 }
 
 // The choice from any list of kernels, whatever this processor runs:
-// choosing a kernel does not run it. The measured order (Zen 5's) is the
-// same at every width.
+// choosing a kernel does not run it. The measured order (Zen 5's) puts the
+// 64-bit limbs before AVX2's at 64 bits, where they take one limb.
 TEST(MultiwordKernel, TheFastestAmongKernels) {
     EXPECT_EQ(&multiword_kernel_among({&scalar_multiword_kernel}, nullptr, 127),
               &scalar_multiword_kernel);
@@ -68,6 +68,9 @@ TEST(MultiwordKernel, TheFastestAmongKernels) {
     EXPECT_EQ(&multiword_kernel_among({scalar, adx, avx2}, nullptr, 127), avx2);
     EXPECT_EQ(&multiword_kernel_among({scalar, adx, avx2}, "scalar", 1024), scalar);
     EXPECT_EQ(&multiword_kernel_among({scalar, adx}, nullptr, 127), adx);
+    EXPECT_EQ(&multiword_kernel_among({scalar, adx, avx2}, nullptr, 64), adx);
+    EXPECT_EQ(&multiword_kernel_among({scalar, avx2}, nullptr, 64), scalar);
+    EXPECT_EQ(&multiword_kernel_among({scalar, adx, avx2}, nullptr, 65), avx2);
     for (long bits : {64L, 127L, 1024L, max_multiword_bits})
         EXPECT_EQ(&multiword_kernel_among({scalar, adx, avx2, ifma}, nullptr, bits), ifma);
     // The table's order, portable first.
