@@ -115,7 +115,7 @@ if [[ -x build/bench/bench_fp_throughput ]]; then
     "${pin[@]}" build/bench/bench_fp_throughput | tee "$out/fp_throughput.txt"
 fi
 for family in MultiwordEuklidVsFlint MultiwordEuklidVsPlainGCD MultiwordKernelVsPortable \
-    MultiwordAvx2VsAdx MultiwordRows; do
+    MultiwordAvx2VsAdx MultiwordRows MultiwordEuklidVsFlintWords; do
     "${pin[@]}" build/bench/polygcd_bench --benchmark_filter="^$family/" \
         --benchmark_out="$out/$family.csv" --benchmark_out_format=csv | tee "$out/$family.txt"
 done
