@@ -29,13 +29,15 @@ namespace {
 // The moduli, by index: 2^127 - 1, 2^255 - 19, 2^521 - 1, the largest
 // prime below 2^1024 and P-256, the last two of all their limbs' bits.
 const ZZ &modulus(long index) {
-    static const ZZ moduli[] = {power2_ZZ(127) - 1, power2_ZZ(255) - 19, power2_ZZ(521) - 1, [] {
+    static const ZZ moduli[] = {power2_ZZ(127) - 1, power2_ZZ(255) - 19, power2_ZZ(521) - 1,
+                                [] {
                                     ZZ p = power2_ZZ(1024) - 1;
                                     while (!ProbPrime(p))
                                         p -= 2;
                                     return p;
                                 }(),
-                                power2_ZZ(256) - power2_ZZ(224) + power2_ZZ(192) + power2_ZZ(96) - 1};
+                                power2_ZZ(256) - power2_ZZ(224) + power2_ZZ(192) + power2_ZZ(96) -
+                                    1};
     return moduli[index];
 }
 

@@ -44,7 +44,7 @@ const std::vector<std::size_t> word_lengths = {500,  1000, 2000,  3000, 4000,
                                                5000, 8000, 14000, 20000};
 const std::vector<long> multiword_widths = {64, 127, 192, 255, 384, 521, 768, 1024, 1087};
 const std::vector<std::size_t> multiword_lengths = {100, 400, 1600};
-constexpr double least_gain = 0.01; // of a split by length, a length
+constexpr double least_gain = 0.01;   // of a split by length, a length
 constexpr double fallback_gain = 0.1; // of a split by width for a processor without the fastest
 
 // The largest prime below 2^bits.

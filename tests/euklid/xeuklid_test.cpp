@@ -141,15 +141,15 @@ TEST(XEuklid, LongPairsSplitAndStillGiveTheTextbooksCofactors) {
 TEST(XEuklid, EveryKernelGivesTheTextbooksCofactorsOnMultiwordResidues) {
     SetSeed(to_ZZ(32));
     // With P-256 and a 1024-bit prime, which take all their 64-bit limbs' bits.
-    const std::vector<ZZ> moduli = {
-        power2_ZZ(63) + 29,
-        power2_ZZ(127) - 1,
-        power2_ZZ(255) - 19,
-        power2_ZZ(256) - power2_ZZ(224) + power2_ZZ(192) + power2_ZZ(96) - 1,
-        prime_at_or_below(power2_ZZ(321) - 1),
-        power2_ZZ(521) - 1,
-        prime_at_or_below(power2_ZZ(1024) - 1),
-        prime_at_or_below(power2_ZZ(max_multiword_bits) - 1)};
+    const std::vector<ZZ> moduli = {power2_ZZ(63) + 29,
+                                    power2_ZZ(127) - 1,
+                                    power2_ZZ(255) - 19,
+                                    power2_ZZ(256) - power2_ZZ(224) + power2_ZZ(192) +
+                                        power2_ZZ(96) - 1,
+                                    prime_at_or_below(power2_ZZ(321) - 1),
+                                    power2_ZZ(521) - 1,
+                                    prime_at_or_below(power2_ZZ(1024) - 1),
+                                    prime_at_or_below(power2_ZZ(max_multiword_bits) - 1)};
     for (const ZZ &p : moduli) {
         ZZ_p::init(p);
         for (const Pair &pair : pairs(30))

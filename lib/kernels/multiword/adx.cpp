@@ -99,7 +99,8 @@ template <int N> struct RowConstants { u64 q1[N], q0[N], p[N], neg_inv; };
 // always: called from the two rows of each width, GCC would otherwise
 // call it, and the rows of 4 limbs measured 5 % slower so.
 template <int N, int Terms>
-__attribute__((always_inline)) inline u64 mont_product(u64 *c, const u64 *b1, const u64 *b0, const RowConstants<N> &k) {
+__attribute__((always_inline)) inline u64 mont_product(u64 *c, const u64 *b1, const u64 *b0,
+                                                       const RowConstants<N> &k) {
     u64 t[N + 2] = {};
     u64 lo = 0, hi = 0;
     if constexpr (N == 2) {

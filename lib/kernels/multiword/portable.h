@@ -17,9 +17,10 @@ namespace polygcd {
 // the row, so they stay in registers. Not inlined: each of the two is then
 // compiled as a row of its own, which the narrow one measured faster as.
 template <int N, int Terms, bool Wide>
-__attribute__((noinline)) void portable_rows_of(limbs::u64 *r, const limbs::u64 *b1, const limbs::u64 *b0, std::size_t n,
-                      const limbs::u64 *q1_in, const limbs::u64 *q0_in, const limbs::u64 *p_in,
-                      limbs::u64 neg_inv) {
+__attribute__((noinline)) void portable_rows_of(limbs::u64 *r, const limbs::u64 *b1,
+                                                const limbs::u64 *b0, std::size_t n,
+                                                const limbs::u64 *q1_in, const limbs::u64 *q0_in,
+                                                const limbs::u64 *p_in, limbs::u64 neg_inv) {
     using namespace limbs;
     u64 p[N], q1[N], q0[N];
     POLYGCD_UNROLL

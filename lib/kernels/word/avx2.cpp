@@ -317,7 +317,6 @@ struct TwoProducts31 {
 // lies in [0, 4p) and fits a word, and its low word is that of q1 b1 + q0 b0
 // - (e1 + e0) p. The 32-bit cross terms of all three products are summed
 // before their one shift.
-
 struct TwoProducts62 {
     __m256i q1, q1s, q0, q0s, p, two_p;
     TwoProducts62(std::uint64_t q1_in, std::uint64_t q1s_in, std::uint64_t q0_in,

@@ -133,8 +133,7 @@ TEST(MultiwordKernel, RowsOfModuliOfAllTheLimbsBits) {
                                     sum += q0 * y;
                                 const ZZ expected = (r0 - sum * r_inverse) % p;
                                 ZZ got;
-                                ZZFromBytes(got,
-                                            reinterpret_cast<const unsigned char *>(&r[i * n]),
+                                ZZFromBytes(got, reinterpret_cast<const unsigned char *>(&r[i * n]),
                                             8L * m.limbs);
                                 EXPECT_EQ(got, expected)
                                     << k->name << ", " << terms << " terms, p of " << NumBits(p)
