@@ -101,7 +101,7 @@ int multiword_limbs(long bits, LimbLayout layout) {
     return static_cast<int>(bits / limb_bits(layout) + 1);
 }
 
-static_assert(64 * max_limbs64 >= max_multiword_bits, "N limbs of 64 bits serve p below 2^(64N)");
+static_assert(64L * max_limbs64 >= max_multiword_bits, "N limbs of 64 bits serve p below 2^(64N)");
 static_assert(52 * max_limbs52 - 1 >= max_multiword_bits, "the widest modulus fits 52-bit limbs");
 static_assert(46 * max_limbs46 - 1 >= max_multiword_bits, "the widest modulus fits 46-bit limbs");
 
