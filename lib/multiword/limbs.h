@@ -159,6 +159,67 @@ inline u64 mont_product(u64 *out, const u64 *x1, const u64 *y1, const u64 *x0, c
     return c.low;
 }
 
+// mont_product on two residues at once, the second y1 and y0 at N limbs from
+// the first (coefficient-major rows): out[0, N) and out[N, 2N), and in top
+// the limb above each. The two sums' chains of additions are independent,
+// so they run side by side, and x's and p's limbs serve both. Inlined
+// always: GCC would call it, and the rows' sums would go through memory.
+template <int N, int Terms>
+__attribute__((always_inline)) inline void
+mont_product_pair(u64 *out, u64 *top, const u64 *x1, const u64 *y1, const u64 *x0, const u64 *y0,
+                  const u64 *p, u64 neg_inv) {
+    u64 qa[N], qb[N];
+    Column a, b;
+    POLYGCD_UNROLL
+    for (int k = 0; k < N; ++k) {
+        POLYGCD_UNROLL
+        for (int i = 0; i < k; ++i) {
+            const u64 u = x1[i], w = p[k - i];
+            a.add(u, y1[k - i]);
+            b.add(u, y1[N + k - i]);
+            if constexpr (Terms == 2) {
+                const u64 v = x0[i];
+                a.add(v, y0[k - i]);
+                b.add(v, y0[N + k - i]);
+            }
+            a.add(qa[i], w);
+            b.add(qb[i], w);
+        }
+        a.add(x1[k], y1[0]);
+        b.add(x1[k], y1[N]);
+        if constexpr (Terms == 2) {
+            a.add(x0[k], y0[0]);
+            b.add(x0[k], y0[N]);
+        }
+        qa[k] = a.low * neg_inv;
+        qb[k] = b.low * neg_inv;
+        a.add(qa[k], p[0]);
+        b.add(qb[k], p[0]);
+        a.shift(); // 0
+        b.shift();
+    }
+    POLYGCD_UNROLL
+    for (int k = N; k < 2 * N; ++k) {
+        POLYGCD_UNROLL
+        for (int i = k - N + 1; i < N; ++i) {
+            const u64 u = x1[i], w = p[k - i];
+            a.add(u, y1[k - i]);
+            b.add(u, y1[N + k - i]);
+            if constexpr (Terms == 2) {
+                const u64 v = x0[i];
+                a.add(v, y0[k - i]);
+                b.add(v, y0[N + k - i]);
+            }
+            a.add(qa[i], w);
+            b.add(qb[i], w);
+        }
+        out[k - N] = a.shift();
+        out[k] = b.shift();
+    }
+    top[0] = a.low;
+    top[1] = b.low;
+}
+
 // Whether p, of N limbs, takes all their bits: there a sum of two products
 // reduces to below 3p, past N limbs (mont_product).
 template <int N> inline bool full_width(const u64 *p) { return p[N - 1] >> 63 != 0; }

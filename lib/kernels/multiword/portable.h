@@ -11,6 +11,13 @@
 
 namespace polygcd {
 
+// The most limbs whose rows take two residues at a time (mont_product_pair),
+// for p below 2^(64N - 1): 8 to 21 % faster from 2 to 5 limbs. From 6 limbs
+// up, and for p of all the limbs' bits, the two residues' unrolled code
+// measured level or slower, by as much as 1.8 times with some builds' layout
+// of it (bench/HISTORY.md, section 34).
+constexpr int paired_up_to = 5;
+
 // r[i] -= q1 b1[i] + q0 b0[i] for i < n, with one reduction a row (Terms =
 // 2), or r[i] -= q1 b1[i] (Terms = 1); Wide for p of all N limbs' bits. The
 // modulus and the multipliers are copied first: local, they cannot alias
@@ -29,7 +36,16 @@ __attribute__((noinline)) void portable_rows_of(limbs::u64 *r, const limbs::u64 
         q1[i] = q1_in[i];
         q0[i] = Terms == 2 ? q0_in[i] : 0;
     }
-    for (std::size_t i = 0; i < n; ++i) {
+    std::size_t i = 0;
+    if constexpr (N <= paired_up_to && !Wide)
+        for (; i + 1 < n; i += 2) {
+            u64 c[2 * N], top[2];
+            mont_product_pair<N, Terms>(c, top, q1, b1 + i * N, q0,
+                                        Terms == 2 ? b0 + i * N : nullptr, p, neg_inv);
+            sub_mod_sum<N, Wide>(r + i * N, c, top[0], p);
+            sub_mod_sum<N, Wide>(r + (i + 1) * N, c + N, top[1], p);
+        }
+    for (; i < n; ++i) {
         u64 c[N];
         const u64 top = mont_product<N, Terms>(c, q1, b1 + i * N, q0,
                                                Terms == 2 ? b0 + i * N : nullptr, p, neg_inv);
