@@ -159,6 +159,25 @@ inline u64 mont_product(u64 *out, const u64 *x1, const u64 *y1, const u64 *x0, c
     return c.low;
 }
 
+// Column k's terms x1[i] y1[k - i] (+ x0[i] y0[k - i]) and q[i] p[k - i] of
+// mont_product_pair's two residues, into a and b. Inlined always, as a lambda
+// that GCC did not inline measured 2.3 times slower.
+template <int N, int Terms>
+__attribute__((always_inline)) inline void
+pair_terms(Column &a, Column &b, int i, int k, const u64 *x1, const u64 *y1, const u64 *x0,
+           const u64 *y0, const u64 *qa, const u64 *qb, const u64 *p) {
+    const u64 u = x1[i], w = p[k - i];
+    a.add(u, y1[k - i]);
+    b.add(u, y1[N + k - i]);
+    if constexpr (Terms == 2) {
+        const u64 v = x0[i];
+        a.add(v, y0[k - i]);
+        b.add(v, y0[N + k - i]);
+    }
+    a.add(qa[i], w);
+    b.add(qb[i], w);
+}
+
 // mont_product on two residues at once, the second y1 and y0 at N limbs from
 // the first (coefficient-major rows): out[0, N) and out[N, 2N), and in top
 // the limb above each. The two sums' chains of additions are independent,
@@ -174,16 +193,7 @@ mont_product_pair(u64 *out, u64 *top, const u64 *x1, const u64 *y1, const u64 *x
     for (int k = 0; k < N; ++k) {
         POLYGCD_UNROLL
         for (int i = 0; i < k; ++i) {
-            const u64 u = x1[i], w = p[k - i];
-            a.add(u, y1[k - i]);
-            b.add(u, y1[N + k - i]);
-            if constexpr (Terms == 2) {
-                const u64 v = x0[i];
-                a.add(v, y0[k - i]);
-                b.add(v, y0[N + k - i]);
-            }
-            a.add(qa[i], w);
-            b.add(qb[i], w);
+            pair_terms<N, Terms>(a, b, i, k, x1, y1, x0, y0, qa, qb, p);
         }
         a.add(x1[k], y1[0]);
         b.add(x1[k], y1[N]);
@@ -202,16 +212,7 @@ mont_product_pair(u64 *out, u64 *top, const u64 *x1, const u64 *y1, const u64 *x
     for (int k = N; k < 2 * N; ++k) {
         POLYGCD_UNROLL
         for (int i = k - N + 1; i < N; ++i) {
-            const u64 u = x1[i], w = p[k - i];
-            a.add(u, y1[k - i]);
-            b.add(u, y1[N + k - i]);
-            if constexpr (Terms == 2) {
-                const u64 v = x0[i];
-                a.add(v, y0[k - i]);
-                b.add(v, y0[N + k - i]);
-            }
-            a.add(qa[i], w);
-            b.add(qb[i], w);
+            pair_terms<N, Terms>(a, b, i, k, x1, y1, x0, y0, qa, qb, p);
         }
         out[k - N] = a.shift();
         out[k] = b.shift();
